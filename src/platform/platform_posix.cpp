@@ -1,0 +1,88 @@
+// POSIX threads and gettimeofday.
+#include "platform/platform.h"
+
+#include <pthread.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include "build_config.h"
+
+namespace platform {
+namespace {
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(Lock::storage), "mutex storage");
+static_assert(sizeof(pthread_cond_t) <= sizeof(WaitCondition::storage), "cond storage");
+static_assert(sizeof(pthread_t) <= sizeof(NativeThread::storage), "thread storage");
+
+pthread_mutex_t* native(Lock& l) { return reinterpret_cast<pthread_mutex_t*>(l.storage); }
+pthread_cond_t* native(WaitCondition& c) { return reinterpret_cast<pthread_cond_t*>(c.storage); }
+pthread_t* native(NativeThread& t) { return reinterpret_cast<pthread_t*>(t.storage); }
+
+struct Trampoline {
+  ThreadRoutine routine;
+  void* arg;
+};
+
+void* start_routine(void* p) {
+  Trampoline t = *static_cast<Trampoline*>(p);
+  delete static_cast<Trampoline*>(p);
+  t.routine(t.arg);
+  return nullptr;
+}
+
+}  // namespace
+
+void lock_init(Lock& lock) { pthread_mutex_init(native(lock), nullptr); }
+void lock_destroy(Lock& lock) { pthread_mutex_destroy(native(lock)); }
+void lock_grab(Lock& lock) { pthread_mutex_lock(native(lock)); }
+void lock_release(Lock& lock) { pthread_mutex_unlock(native(lock)); }
+
+void cond_init(WaitCondition& cond) { pthread_cond_init(native(cond), nullptr); }
+void cond_destroy(WaitCondition& cond) { pthread_cond_destroy(native(cond)); }
+void cond_wait(WaitCondition& cond, Lock& lock) { pthread_cond_wait(native(cond), native(lock)); }
+void cond_signal(WaitCondition& cond) { pthread_cond_signal(native(cond)); }
+
+void cond_timed_wait(WaitCondition& cond, Lock& lock, int msec) {
+  if (msec < 0) msec = 0;
+  timeval now;
+  gettimeofday(&now, nullptr);
+  timespec deadline;
+  deadline.tv_sec = now.tv_sec + msec / 1000;
+  long nsec = (static_cast<long>(now.tv_usec) + (msec % 1000) * 1000L) * 1000L;
+  if (nsec >= 1000000000L) {
+    nsec -= 1000000000L;
+    deadline.tv_sec += 1;
+  }
+  deadline.tv_nsec = nsec;
+  pthread_cond_timedwait(native(cond), native(lock), &deadline);
+}
+
+bool thread_create(NativeThread& thread, ThreadRoutine routine, void* arg) {
+  Trampoline* t = new Trampoline{routine, arg};
+  if (pthread_create(native(thread), nullptr, start_routine, t) != 0) {
+    delete t;
+    return false;
+  }
+  return true;
+}
+
+void thread_join(NativeThread& thread) { pthread_join(*native(thread), nullptr); }
+
+int64_t now_ms() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<int64_t>(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+int system_cpu_count() { return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)); }
+
+void prefetch_two_lines(const void* addr) {
+#if VELKOR_PREFETCH
+  __builtin_prefetch(addr, 0, 1);
+  __builtin_prefetch(static_cast<const char*>(addr) + 64, 0, 1);
+#else
+  (void)addr;
+#endif
+}
+
+}  // namespace platform
