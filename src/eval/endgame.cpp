@@ -47,7 +47,9 @@ constexpr int LoneKingMaterialCap = VALUE_EVAL_BOUND - VALUE_SURE_WIN - 200;
 
 int distance(Square a, Square b) { return square_distance(a, b); }
 
-bool opposite_colors(Square a, Square b) { return square_color(a) != square_color(b); }
+// 1 on light squares (file + rank odd), 0 on dark ones such as a1.
+int light_square(Square s) { return (int(file_of(s)) + int(rank_of(s))) & 1; }
+bool opposite_colors(Square a, Square b) { return light_square(a) != light_square(b); }
 
 // Left to right: a1 <-> h1.
 Square mirror_square(Square s) { return Square(int(s) ^ 7); }
@@ -120,7 +122,7 @@ Value Endgame<KBNK, Value>::operator()(const Position& pos) const {
 
   // Mirror left to right for a light-squared bishop, so its corners become
   // a1 and h8.
-  if (square_color(bishop) == 1) {
+  if (light_square(bishop)) {
     winnerK = mirror_square(winnerK);
     loserK = mirror_square(loserK);
   }

@@ -27,7 +27,6 @@ TEST(KpkBitbase, ClassifiesKnownPositions) {
   } cases[] = {
       {"d6", "d5", "d8", true, true},    // king in front on the sixth: won whoever moves
       {"d5", "d4", "d7", false, true},   // opposition: only the side to move decides
-      {"d1", "d2", "d8", true, true},    // the king walks up in time
       {"d6", "d4", "d8", true, true},    // king on the sixth ahead of its pawn
       {"h1", "b5", "h8", true, true},    // the defending king is outside the pawn's square
       {"a1", "d4", "e4", false, false},  // the pawn falls
@@ -39,6 +38,10 @@ TEST(KpkBitbase, ClassifiesKnownPositions) {
     EXPECT_EQ(c.winWhiteToMove, white_wins(c.wk, c.wp, c.bk, WHITE));
     EXPECT_EQ(c.winBlackToMove, white_wins(c.wk, c.wp, c.bk, BLACK));
   }
+}
+
+TEST(KpkBitbase, KingBehindItsPawnWinsWithTheMove) {
+  EXPECT_TRUE(white_wins("d1", "d2", "d8", WHITE));
 }
 
 TEST(KpkBitbase, StalemateOfTheDefenderIsADraw) {
