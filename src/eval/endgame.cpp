@@ -40,10 +40,19 @@ const int KingProximityBonus[8] = {0, 0, 100, 80, 60, 40, 20, 10};
 const int KnightDistanceBonus[8] = {0, 10, 14, 20, 30, 42, 58, 80};
 
 // A lone king's opponent may hold any amount of promoted material. Its
-// material term is capped so that the sum with the sure-win bonus and the
-// mating bonuses (at most 200) never exceeds the evaluation bound, far from
-// the mate scores and from the 16-bit fields of the transposition table.
+// material term counts in full up to a queen and a rook, then at 1/32 (more
+// material still scores more, so the search never gives a queen away for
+// nothing), and is finally capped so that the sum with the sure-win bonus
+// and the mating bonuses (at most 200) never exceeds the evaluation bound,
+// far from the mate scores and from the 16-bit fields of the transposition
+// table.
+constexpr int LoneKingMaterialKnee = 3800;
 constexpr int LoneKingMaterialCap = VALUE_EVAL_BOUND - VALUE_SURE_WIN - 200;
+
+int lone_king_material(int material) {
+  if (material > LoneKingMaterialKnee) material = LoneKingMaterialKnee + (material - LoneKingMaterialKnee) / 32;
+  return material < LoneKingMaterialCap ? material : LoneKingMaterialCap;
+}
 
 int distance(Square a, Square b) { return square_distance(a, b); }
 
@@ -98,8 +107,8 @@ Value Endgame<KAnyK, Value>::operator()(const Position& pos) const {
   const Square winnerK = pos.king_square(strongerSide);
   const Square loserK = pos.king_square(weakerSide);
 
-  int material = pos.non_pawn_material(strongerSide) + PawnValueEndgame * pos.piece_count(strongerSide, PAWN);
-  if (material > LoneKingMaterialCap) material = LoneKingMaterialCap;
+  const int material =
+      lone_king_material(pos.non_pawn_material(strongerSide) + PawnValueEndgame * pos.piece_count(strongerSide, PAWN));
   int v = material + EdgeMateBonus[loserK] + KingProximityBonus[distance(winnerK, loserK)];
   if (pos.piece_count(strongerSide, QUEEN) || pos.piece_count(strongerSide, ROOK) ||
       pos.piece_count(strongerSide, BISHOP) > 1)

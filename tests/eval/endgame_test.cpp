@@ -236,24 +236,37 @@ TEST(EndgameValues, KpkAgreesWithItsMirrorImage) {
 }
 
 TEST(EndgameValues, LoneKingValueStaysBoundedWithPromotedMaterial) {
-  // Ten queens: the material term is capped, so the value stays inside the
-  // evaluation bound and still prefers the defending king on the edge.
-  const char* edge = "QQQQQQQQ/QQ6/8/8/8/8/8/k1K5 w - - 0 1";
-  const char* centre = "QQQQQQQQ/QQ6/8/8/3k4/8/8/2K5 w - - 0 1";
-  Position onEdge(edge, false, 0), inCentre(centre, false, 0);
-  const Value v = value_of<KAnyK>(onEdge, WHITE);
-  EXPECT_LE(v, VALUE_EVAL_BOUND);
-  EXPECT_GT(v, value_of<KAnyK>(inCentre, WHITE));
-  EXPECT_GT(value_of<KAnyK>(inCentre, WHITE), VALUE_SURE_WIN);
-
-  Position blackToMove("QQQQQQQQ/QQ6/8/8/8/8/8/k1K5 b - - 0 1", false, 0);
-  EXPECT_EQ(-v, value_of<KAnyK>(blackToMove, WHITE));
-
-  // Two queens already exceed the cap: still a sure win, still graded.
+  // Queen and rook count in full: 3791 + edge a1 100 + kings two apart 100.
+  Position queenRook("8/8/8/8/8/8/8/k1K1QR2 w - - 0 1", false, 0);
+  EXPECT_EQ(VALUE_SURE_WIN + 3991, value_of<KAnyK>(queenRook, WHITE));
+  // Two queens: 3800 + (5042 - 3800) / 32 = 3838, plus the same bonuses.
   Position twoQueens("8/8/8/8/8/8/1QQ5/k1K5 w - - 0 1", false, 0);
-  Position twoQueensCentre("8/8/8/3k4/8/8/1QQ5/2K5 w - - 0 1", false, 0);
-  EXPECT_LE(value_of<KAnyK>(twoQueens, WHITE), VALUE_EVAL_BOUND);
-  EXPECT_GT(value_of<KAnyK>(twoQueens, WHITE), value_of<KAnyK>(twoQueensCentre, WHITE));
+  EXPECT_EQ(VALUE_SURE_WIN + 4038, value_of<KAnyK>(twoQueens, WHITE));
+
+  // Ten queens, and fifteen (more than any game reaches): inside the
+  // evaluation bound, still graded by the defending king's square, and more
+  // material still scores more.
+  struct Case {
+    const char *edge, *centre;
+  } piles[] = {
+      {"QQQQQQQQ/QQ6/8/8/8/8/8/k1K5 w - - 0 1", "QQQQQQQQ/QQ6/8/8/3k4/8/8/2K5 w - - 0 1"},
+      {"QQQQQQQQ/QQQQQQQ1/8/8/8/8/8/k1K5 w - - 0 1", "QQQQQQQQ/QQQQQQQ1/8/8/3k4/8/8/2K5 w - - 0 1"},
+  };
+  Value previous = value_of<KAnyK>(twoQueens, WHITE);
+  for (const Case& c : piles) {
+    SCOPED_TRACE(c.edge);
+    Position onEdge(c.edge, false, 0), inCentre(c.centre, false, 0);
+    const Value v = value_of<KAnyK>(onEdge, WHITE);
+    EXPECT_LE(v, VALUE_EVAL_BOUND);
+    EXPECT_GT(v, previous);
+    EXPECT_GT(v, value_of<KAnyK>(inCentre, WHITE));
+    previous = v;
+
+    std::string blackToMove(c.edge);
+    blackToMove[blackToMove.find(" w ") + 1] = 'b';
+    Position negated(blackToMove, false, 0);
+    EXPECT_EQ(-v, value_of<KAnyK>(negated, WHITE));
+  }
 }
 
 TEST(EndgameScaling, GiveTheirRuleFactor) {
