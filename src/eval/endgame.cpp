@@ -571,6 +571,7 @@ Key EndgameRegistry::key(const std::string& code, Color c) {
   VK_ASSERT(code.length() > 0 && code.length() < 8);
   VK_ASSERT(code[0] == 'K');
   const std::string::size_type split = code.find('K', 1);
+  VK_ASSERT(split != std::string::npos);
   std::string weak = code.substr(split);
   std::string strong = code.substr(0, split);
   std::string& lower = c == WHITE ? weak : strong;
