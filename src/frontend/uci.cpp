@@ -150,9 +150,9 @@ void go_command(const Position& pos, Words& words) {
     int* target;
   };
   const Field fields[] = {
-      {"wtime", &time[WHITE]},          {"btime", &time[BLACK]},     {"winc", &inc[WHITE]},
-      {"binc", &inc[BLACK]},            {"movestogo", &limits.movesToGo}, {"depth", &limits.depth},
-      {"nodes", &limits.nodes},         {"movetime", &limits.moveTime},
+      {"wtime", &time[WHITE]},          {"btime", &time[BLACK]},  {"winc", &inc[WHITE]},
+      {"binc", &inc[BLACK]},            {"movestogo", &limits.movesToGo},
+      {"depth", &limits.depth},         {"nodes", &limits.nodes}, {"movetime", &limits.moveTime},
   };
   bool reading = true;
   while (reading && words.next(word)) {

@@ -118,6 +118,45 @@ class SetOption(unittest.TestCase):
                 self.assertEqual(e.ask(line), reply, line)
             self.assertEqual(e.quit(), 0)
 
+    def test_values_reach_the_commands_that_read_them(self):
+        # UCI_Chess960 shows in the FEN of "d": castling rights by rook file.
+        cases = [
+            ("setoption name uci_chess960 value true", "HAha"),
+            ("setoption name UCI_Chess960 value false", "KQkq"),
+            ("setoption name UCI_Chess960", "HAha"),         # a check named alone is switched on
+            ("setoption name UCI_Chess960 value 0", "HAha"),  # not a boolean: refused
+            ("setoption name UCI_CHESS960 value FALSE", "HAha"),
+            ("setoption name UCI_Chess960 value  false ", "KQkq"),
+        ]
+        with Engine() as e:
+            for line, rights in cases:
+                e.send(line)
+                e.send("position startpos")
+                fen = [l for l in e.ask("d") if l.startswith("Fen is: ")][0]
+                self.assertEqual(fen.split()[4], rights, line)
+            self.assertEqual(e.quit(), 0)
+
+
+class SearchRequests(unittest.TestCase):
+    def test_go_is_answered_with_a_bestmove_line(self):
+        cases = [
+            ("position startpos", "go depth 1", None),
+            ("position startpos", "go depth 1 searchmoves g1f3", "g1f3"),
+            ("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 1", "(none)"),   # stalemate
+            ("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 1", "(none)"),   # checkmate
+        ]
+        with Engine() as e:
+            for position, go, best in cases:
+                e.send(position)
+                e.send(go)
+                line = e.read_until(lambda l: l.startswith("bestmove "), 60)[-1]
+                self.assertRegex(line, r"^bestmove ([a-h][1-8][a-h][1-8][nbrq]?|\(none\)) ponder \S+$", go)
+                if best is not None:
+                    self.assertEqual(line.split()[1], best, position + " / " + go)
+            e.send("stop")  # nothing runs: no reply
+            self.assertEqual(e.ask("ponderhit"), [])
+            self.assertEqual(e.quit(), 0)
+
 
 if __name__ == "__main__":
     engine.main()
