@@ -121,8 +121,8 @@ class EvalCommand(unittest.TestCase):
             lines = eval_lines(e)
             self.assertEqual(len(lines), 22)
             self.assertTrue(lines[-1].startswith("Total evaluation: "), lines[-1])
-            # The engine is still there and answers.
-            self.assertEqual(e.ask("isready"), ["readyok"])
+            # The engine is still there, and the same position traces alike.
+            self.assertEqual(eval_lines(e), lines)
 
     def test_colour_flip_mirrors_the_table(self):
         with Engine() as e:
@@ -148,8 +148,9 @@ class EvalCommand(unittest.TestCase):
                 total = float(closing_before[3].split(": ")[1])
                 total_flipped = float(closing_after[3].split(": ")[1])
                 # The blend rounds exact halves upwards for both signs, which
-                # can move one of the two by 8 units (0.04).
-                self.assertLessEqual(abs(total + total_flipped), 0.0405, fen)
+                # can move one of the two by 8 units (0.04, 0.05 once printed
+                # with two decimals).
+                self.assertLessEqual(abs(total + total_flipped), 0.05 + 1e-9, fen)
 
     def test_weight_options_reach_the_table(self):
         with Engine() as e:
