@@ -96,8 +96,9 @@ class CommandLine(unittest.TestCase):
     def test_unreadable_positions_file(self):
         with tempfile.TemporaryDirectory() as tmp:
             os.mkdir(os.path.join(tmp, "folder"))
-            for name in ("no-such-file.fen", "folder"):
-                status, out, err = engine.run(["bench", "16", "1", "1", name, "perft"], cwd=tmp)
+            # The missing file is fatal whatever the limit, even one that is refused.
+            for name, limit in (("no-such-file.fen", "1"), ("folder", "1"), ("no-such-file.fen", "0")):
+                status, out, err = engine.run(["bench", "16", "1", limit, name, "perft"], cwd=tmp)
                 self.assertEqual(status, 1, name)
                 self.assertEqual(out, [engine.banner()], name)
                 self.assertEqual(err, ["Unable to open file " + name], name)
