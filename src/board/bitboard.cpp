@@ -72,6 +72,9 @@ Bitboard sliding_attacks(PieceType pt, Square s, Bitboard occupied) {
 void build_slider_tables(PieceType pt, const SliderTables& tb) {
   static Bitboard occupancy[4096];
   static Bitboard reference[4096];
+  static unsigned stamp[4096];
+  unsigned attempt = 0;
+  for (unsigned& v : stamp) v = 0;
   Rng64 rng;
   const int form = VELKOR_IS_64BIT ? 1 : 0;
   const int wordBits = VELKOR_IS_64BIT ? 64 : 32;
@@ -111,16 +114,25 @@ void build_slider_tables(PieceType pt, const SliderTables& tb) {
         m &= rng.rand();
       } while (ByteBitCount[((mask * m) >> 56) & 0xFF] < 6);
 
+      // A slot counts as written only when stamped by this candidate, which
+      // spares clearing the block before every attempt.
+      ++attempt;
       tb.magics[s] = m;
-      for (int i = 0; i < size; ++i) block[i] = 0;
       int i = 0;
       for (; i < size; ++i) {
-        Bitboard& slot = block[magic_index(mask, m, tb.shifts[s], occupancy[i])];
-        if (slot && slot != reference[i]) break;
-        slot = reference[i];
+        const unsigned k = magic_index(mask, m, tb.shifts[s], occupancy[i]);
+        if (stamp[k] != attempt) {
+          stamp[k] = attempt;
+          block[k] = reference[i];
+        } else if (block[k] != reference[i]) {
+          break;
+        }
       }
       if (i == size) break;
     }
+    // Slots no occupancy maps to keep nothing from failed candidates.
+    for (int k = 0; k < size; ++k)
+      if (stamp[k] != attempt) block[k] = 0;
   }
 }
 

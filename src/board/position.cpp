@@ -109,9 +109,11 @@ bool aligned(Square a, Square b, Square c) {
 inline Square castle_king_to(Color us, bool shortSide) { return relative_square(us, shortSide ? SQ_G1 : SQ_C1); }
 inline Square castle_rook_to(Color us, bool shortSide) { return relative_square(us, shortSide ? SQ_F1 : SQ_D1); }
 
+#if VELKOR_PREFETCH
 inline void prefetch(const void* addr) {
   if (addr) platform::prefetch_two_lines(addr);
 }
+#endif
 
 }  // namespace
 

@@ -1,8 +1,16 @@
 // Thread records and their manager.
 // Stand-in until the search lands: the records exist and start-up and
-// shutdown run their course, but no search thread is created yet.
+// shutdown run their course, but no thread is created yet, and a search
+// request is answered at once on the caller's thread.
 #ifndef VELKOR_THREAD_H
 #define VELKOR_THREAD_H
+
+#include <vector>
+
+#include "board/position.h"
+#include "board/types.h"
+
+struct GoLimits;
 
 constexpr int MAX_THREADS = 32;
 
@@ -23,6 +31,13 @@ class ThreadsManager {
   void start_all();
   // Asks every thread to end and joins it, slot 0 first.
   void shutdown();
+
+  // Hands a search request to thread 0; asynchronous returns at once,
+  // otherwise after the "bestmove" line.
+  void start_search(const Position& pos, const GoLimits& limits, const std::vector<Move>& searchMoves,
+                    bool asynchronous);
+  // Stops a running search and waits until its "bestmove" line is out.
+  void stop_and_wait_main();
 
   Thread& operator[](int i) { return slots[i]; }
 

@@ -1,0 +1,22 @@
+// The benchmark and the move-path count.
+#ifndef VELKOR_BENCHMARK_H
+#define VELKOR_BENCHMARK_H
+
+#include <cstdint>
+
+#include "board/position.h"
+
+// Deepest move-path count the program accepts, in plies: far beyond what
+// finishes in a lifetime, shallow enough that the recursion and the counts
+// stay bounded.
+constexpr int MAX_PERFT_PLIES = 64;
+
+// Leaf nodes of the legal move tree of pos, depth in half plies (an even
+// number from ONE_PLY up); pos is left as it was.
+uint64_t perft_count(Position& pos, Depth depth);
+
+// "velkor bench [hash] [threads] [limit] [positions file|default] [kind]",
+// with argv[1] being "bench"; reports on standard error.
+void run_bench(int argc, char* argv[]);
+
+#endif
