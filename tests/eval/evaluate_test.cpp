@@ -184,6 +184,36 @@ TEST_F(EvalOptionsTest, EndgameFunctionReplacesTheEvaluation) {
   }
 }
 
+// Piles of promoted material stay well inside the non-mate range.
+TEST_F(EvalOptionsTest, ResultIsBounded) {
+  allocate_thread_tables(0);
+  EngineOptions["Mobility (Middle Game)"] = std::string("200");
+  struct Case {
+    const char* fen;
+    Value expected;  // for the side to move
+  } cases[] = {
+      {"QQQQQQQQ/QRRBBNNK/8/8/8/8/p7/k7 w - - 0 1", VALUE_EVAL_BOUND},
+      {"QQQQQQQQ/QRRBBNNK/8/8/8/8/p7/k7 b - - 0 1", -VALUE_EVAL_BOUND},
+      {"K7/P7/8/8/8/8/qrrbbnnk/qqqqqqqq b - - 0 1", VALUE_EVAL_BOUND},
+      {"7K/8/8/8/8/8/2QQQQQQ/k7 b - - 0 1", -VALUE_EVAL_BOUND},  // lone king
+  };
+  for (const Case& c : cases) {
+    Position pos(c.fen, false, 0);
+    load_eval_weights(pos.side_to_move());
+    Value margin;
+    const Value v = evaluate_position(pos, margin);
+    EvalTrace trace;
+    EXPECT_EQ(trace_evaluation(pos, trace), v) << c.fen;
+    // The endgame functions bound themselves and may stay below the bound.
+    if (trace.byEndgameFunction) {
+      EXPECT_LE(std::abs(v), VALUE_EVAL_BOUND) << c.fen;
+      EXPECT_EQ(v > 0, c.expected > 0) << c.fen;
+    } else {
+      EXPECT_EQ(v, c.expected) << c.fen;
+    }
+  }
+}
+
 TEST_F(EvalOptionsTest, ResultIsBlendedForTheSideToMove) {
   for (const std::string& fen : evaltest::bench_fens()) {
     Position pos(fen, false, 0);
