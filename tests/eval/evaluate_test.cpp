@@ -121,6 +121,13 @@ TEST_F(EvalOptionsTest, PassedPawnTerms) {
        pack_score(0, -992)},
       {"equal race", "8/8/8/7p/P7/7k/8/K7 w - - 0 1", false, TERM_UNSTOPPABLE, WHITE,
        pack_score(0, 0)},
+      // b4 queens in 7 plies; Black's h4 is stopped by the king but is passed,
+      // so the race is not clearly decided...
+      {"loser keeps a passed pawn", "7k/8/8/8/1P5p/8/6K1/8 w - - 0 1", false, TERM_UNSTOPPABLE,
+       WHITE, pack_score(0, 0)},
+      // ...while a blocked h4 can neither sacrifice nor be freed in time.
+      {"loser's pawn blocked", "7k/8/8/8/1P5p/7P/6K1/8 w - - 0 1", false, TERM_UNSTOPPABLE,
+       WHITE, pack_score(0, 1280 - 32 * 7)},
   });
 }
 
