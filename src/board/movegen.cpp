@@ -328,11 +328,16 @@ MoveStack* generate<GEN_EVASIONS>(const Position& pos, MoveStack* list) {
 template <>
 MoveStack* generate<GEN_LEGAL>(const Position& pos, MoveStack* list) {
   const Bitboard pinned = pos.pinned_pieces();
+  const Square ksq = pos.king_square(pos.side_to_move());
   MoveStack* end = pos.in_check() ? generate<GEN_EVASIONS>(pos, list) : generate<GEN_NON_EVASIONS>(pos, list);
-  // An illegal move's slot takes the move that is last at that time.
+  // An illegal move's slot takes the move that is last at that time. Only
+  // king moves, en-passant captures and moves of pinned pieces can be
+  // illegal, so only those are asked about.
   MoveStack* cur = list;
   while (cur != end) {
-    if (pos.pl_move_is_legal(cur->move, pinned))
+    const Move m = cur->move;
+    const bool suspect = from_sq(m) == ksq || is_enpassant(m) || (pinned & SquareMask[from_sq(m)]);
+    if (!suspect || pos.pl_move_is_legal(m, pinned))
       ++cur;
     else
       cur->move = (--end)->move;

@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/position.h"
+#include "eval/bitbase.h"
 #include "frontend/benchmark.h"
 #include "frontend/identity.h"
 #include "frontend/misc.h"
@@ -14,7 +15,7 @@
 int main(int argc, char* argv[]) {
   init_bitboard_tables();
   Position::init_tables();
-  // The KPK bitbase is built here, between the keys and the search tables.
+  kpk_build();
   init_search_tables();
   Threads.start_all();
 

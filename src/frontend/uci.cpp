@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/evaluate.h"
 #include "frontend/benchmark.h"
 #include "frontend/identity.h"
 #include "frontend/misc.h"
@@ -149,9 +150,9 @@ void go_command(const Position& pos, Words& words) {
     int* target;
   };
   const Field fields[] = {
-      {"wtime", &time[WHITE]},          {"btime", &time[BLACK]},     {"winc", &inc[WHITE]},
-      {"binc", &inc[BLACK]},            {"movestogo", &limits.movesToGo}, {"depth", &limits.depth},
-      {"nodes", &limits.nodes},         {"movetime", &limits.moveTime},
+      {"wtime", &time[WHITE]},          {"btime", &time[BLACK]},  {"winc", &inc[WHITE]},
+      {"binc", &inc[BLACK]},            {"movestogo", &limits.movesToGo},
+      {"depth", &limits.depth},         {"nodes", &limits.nodes}, {"movetime", &limits.moveTime},
   };
   bool reading = true;
   while (reading && words.next(word)) {
@@ -208,8 +209,11 @@ bool execute(Position& pos, const std::string& line) {
     pos.print_board(MOVE_NONE);
   } else if (cmd == "flip") {
     pos.flip_me();
+  } else if (cmd == "eval") {
+    // Traced with weights and tables of its own: a running search is not
+    // disturbed.
+    write_line(format_eval_trace(pos));
   } else if (cmd == "key") {
-    // The "eval" command takes its place just before this one.
     key_command(pos);
   } else if (cmd == "uci") {
     uci_reply();

@@ -10,7 +10,29 @@
 
 ThreadsManager Threads;
 
+namespace {
+
+// Where a thread's pawn and material entries for a key live, for the
+// prefetch hint after a move; nothing while the table has no entries.
+const void* pawn_entry_address(int thread, Key k) {
+  const PawnInfoTable& table = Threads[thread].pawnCache;
+  return table.entries ? table.entry_for(k) : nullptr;
+}
+
+const void* material_entry_address(int thread, Key k) {
+  const MaterialInfoTable& table = Threads[thread].materialCache;
+  return table.entries ? table.entry_for(k) : nullptr;
+}
+
+}  // namespace
+
 void ThreadsManager::start_all() {
+  // Thread 0's evaluation tables; helpers get theirs when first used.
+  slots[0].pawnCache.allocate_entries();
+  slots[0].materialCache.allocate();
+  BoardPrefetch.pawnEntry = pawn_entry_address;
+  BoardPrefetch.materialEntry = material_entry_address;
+
   for (int i = 0; i <= MAX_THREADS; ++i) {
     slots[i].is_searching = false;
     slots[i].threadID = i;

@@ -9,6 +9,8 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 
 struct GoLimits;
 
@@ -18,6 +20,8 @@ constexpr int MAX_THREADS = 32;
 // A plain struct so that other subsystems can give it their per-thread
 // tables.
 struct Thread {
+  MaterialInfoTable materialCache;  // with its endgame registry
+  PawnInfoTable pawnCache;
   int threadID = 0;
   int selDepth = 0;
   bool is_searching = false;
