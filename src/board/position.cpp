@@ -192,6 +192,13 @@ void Position::add_castle_right(Square kingFrom, Square rookFrom) {
 }
 
 void Position::copy(const Position& from, int thread) {
+  if (&from == this) {
+    rootState = *st;
+    st = &rootState;
+    ownerThread = thread;
+    nodeCount = 0;
+    return;
+  }
   std::memcpy(squares, from.squares, sizeof(squares));
   std::memcpy(typeSets, from.typeSets, sizeof(typeSets));
   std::memcpy(colorSets, from.colorSets, sizeof(colorSets));
@@ -287,12 +294,33 @@ bool Position::parse_fen(const std::string& fen, bool chess960, bool strict) {
 
   std::string fields[6];
   const int n = split_fields(fen, fields);
-  if (n < 2) return false;
+  if (n < 2 || !parse_placement(fields[0])) return false;
 
-  // Placement: ranks 8 to 1, each exactly eight squares.
+  if (fields[1] == "w")
+    toMove = WHITE;
+  else if (fields[1] == "b")
+    toMove = BLACK;
+  else
+    return false;
+
+  if (n >= 3 && fields[2] != "-" && !parse_castling(fields[2], strict)) return false;
+  if (n >= 4 && fields[3] != "-" && !parse_en_passant(fields[3], strict)) return false;
+
+  int fifty = 0, fullMove = 1;
+  if (n >= 5 && !parse_counter(fields[4], &fifty)) fifty = 0;
+  if (n >= 6 && !parse_counter(fields[5], &fullMove)) fullMove = 1;
+  st->fiftyMoveCount = fifty;
+  gamePlyAtRoot = (fullMove > 1 ? 2 * (fullMove - 1) : 0) + (toMove == BLACK ? 1 : 0);
+
+  finish_setup();
+  return true;
+}
+
+// Ranks 8 to 1, each exactly eight squares; one king per side.
+bool Position::parse_placement(const std::string& field) {
   int rank = RANK_8, file = FILE_A;
   int perSide[2] = {0, 0};
-  for (char ch : fields[0]) {
+  for (char ch : field) {
     if (ch == '/') {
       if (file != 8 || rank == RANK_1) return false;
       --rank;
@@ -309,92 +337,65 @@ bool Position::parse_fen(const std::string& fen, bool chess960, bool strict) {
       ++file;
     }
   }
-  if (rank != RANK_1 || file != 8) return false;
-  if (counts[WK] != 1 || counts[BK] != 1) return false;
+  return rank == RANK_1 && file == 8 && counts[WK] == 1 && counts[BK] == 1;
+}
 
-  // Side to move.
-  if (fields[1] == "w")
-    toMove = WHITE;
-  else if (fields[1] == "b")
-    toMove = BLACK;
-  else
-    return false;
-
-  // Castling rights.
-  if (n >= 3 && fields[2] != "-") {
-    for (char ch : fields[2]) {
-      const Color c = (ch >= 'a' && ch <= 'z') ? BLACK : WHITE;
-      const char up = c == BLACK ? char(ch - 'a' + 'A') : ch;
-      const Square ksq = king_square(c);
-      const Piece rook = make_piece(c, ROOK);
-      const BoardRank firstRank = relative_rank(c, RANK_1);
-      Square rsq = NO_SQUARE;
-      if (up == 'K') {
-        for (int f = FILE_H; f >= FILE_A; --f)
-          if (piece_on(make_square(BoardFile(f), firstRank)) == rook) {
-            rsq = make_square(BoardFile(f), firstRank);
-            break;
-          }
-        if (strict && rsq != NO_SQUARE && rsq < ksq) rsq = NO_SQUARE;
-      } else if (up == 'Q') {
-        for (int f = FILE_A; f <= FILE_H; ++f)
-          if (piece_on(make_square(BoardFile(f), firstRank)) == rook) {
-            rsq = make_square(BoardFile(f), firstRank);
-            break;
-          }
-        if (strict && rsq != NO_SQUARE && rsq > ksq) rsq = NO_SQUARE;
-      } else if (up >= 'A' && up <= 'H') {
-        const Square s = make_square(BoardFile(up - 'A'), firstRank);
-        if (piece_on(s) == rook) rsq = s;
-      } else {
-        if (strict) return false;
-        continue;
-      }
-      // A right needs the king on its first rank and an own rook on the
-      // named square; the same right twice must name the same rook.
-      const bool usable = rsq != NO_SQUARE && rank_of(ksq) == firstRank;
-      if (usable) {
-        const int r = (rsq > ksq ? CASTLE_WHITE_SHORT : CASTLE_WHITE_LONG) << c;
-        if ((st->castleFlags & r) && castleRookAt[r] != rsq) {
-          if (strict) return false;
-          continue;
+// K and Q name the outermost rook on that side, a file letter the rook on
+// that file. Strictly, a right needs the king on its first rank and an own
+// rook on the named square on the named side, and a right named twice must
+// name the same rook; otherwise such a letter is skipped.
+bool Position::parse_castling(const std::string& field, bool strict) {
+  for (char ch : field) {
+    const Color c = (ch >= 'a' && ch <= 'z') ? BLACK : WHITE;
+    const char up = c == BLACK ? char(ch - 'a' + 'A') : ch;
+    const Square ksq = king_square(c);
+    const Piece rook = make_piece(c, ROOK);
+    const BoardRank firstRank = relative_rank(c, RANK_1);
+    Square rsq = NO_SQUARE;
+    if (up == 'K' || up == 'Q') {
+      const int start = up == 'K' ? FILE_H : FILE_A, step = up == 'K' ? -1 : 1;
+      for (int f = start; f >= FILE_A && f <= FILE_H; f += step)
+        if (piece_on(make_square(BoardFile(f), firstRank)) == rook) {
+          rsq = make_square(BoardFile(f), firstRank);
+          break;
         }
-        add_castle_right(ksq, rsq);
-      } else if (strict) {
-        return false;
-      }
-    }
-  }
-
-  // En passant: kept only where a pawn of the side to move can capture.
-  if (n >= 4 && fields[3] != "-") {
-    const std::string& e = fields[3];
-    const bool wellFormed = e.size() == 2 && e[0] >= 'a' && e[0] <= 'h' && (e[1] == '3' || e[1] == '6');
-    if (!wellFormed) {
-      if (strict) return false;
+      if (strict && rsq != NO_SQUARE && (up == 'K') != (rsq > ksq)) rsq = NO_SQUARE;
+    } else if (up >= 'A' && up <= 'H') {
+      const Square s = make_square(BoardFile(up - 'A'), firstRank);
+      if (piece_on(s) == rook) rsq = s;
     } else {
-      const Square ep = make_square(BoardFile(e[0] - 'a'), BoardRank(e[1] - '1'));
-      const Color them = flip(toMove);
-      const int up = toMove == WHITE ? 8 : -8;
-      // The pawn that has just made the double step stands in front of the
-      // square and the squares it crossed are empty.
-      const bool plausible = relative_rank(toMove, ep) == RANK_6 && square_is_empty(ep) &&
-                             square_is_empty(ep + up) && piece_on(ep - up) == make_piece(them, PAWN);
-      if (!plausible) {
-        if (strict) return false;
-      } else if (StepAttackSet[make_piece(them, PAWN)][ep] & pieces(PAWN, toMove)) {
-        st->epSquare = ep;
-      }
+      if (strict) return false;
+      continue;
     }
+    if (rsq == NO_SQUARE || rank_of(ksq) != firstRank) {
+      if (strict) return false;
+      continue;
+    }
+    const int r = (rsq > ksq ? CASTLE_WHITE_SHORT : CASTLE_WHITE_LONG) << c;
+    if ((st->castleFlags & r) && castleRookAt[r] != rsq) {
+      if (strict) return false;
+      continue;
+    }
+    add_castle_right(ksq, rsq);
   }
+  return true;
+}
 
-  int fifty = 0, fullMove = 1;
-  if (n >= 5 && !parse_counter(fields[4], &fifty)) fifty = 0;
-  if (n >= 6 && !parse_counter(fields[5], &fullMove)) fullMove = 1;
-  st->fiftyMoveCount = fifty;
-  gamePlyAtRoot = (fullMove > 1 ? 2 * (fullMove - 1) : 0) + (toMove == BLACK ? 1 : 0);
-
-  finish_setup();
+// The square is kept only where a pawn of the side to move can capture onto
+// it. Strictly, it must also make sense: on the sixth rank seen from the side
+// to move, empty, with the pawn that has just made the double step in front
+// of it and the square that pawn started from empty.
+bool Position::parse_en_passant(const std::string& field, bool strict) {
+  const bool wellFormed =
+      field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6');
+  if (!wellFormed) return !strict;
+  const Square ep = make_square(BoardFile(field[0] - 'a'), BoardRank(field[1] - '1'));
+  const Color them = flip(toMove);
+  const int up = toMove == WHITE ? 8 : -8;
+  const bool plausible = relative_rank(toMove, ep) == RANK_6 && square_is_empty(ep) && square_is_empty(ep + up) &&
+                         piece_on(ep - up) == make_piece(them, PAWN);
+  if (!plausible) return !strict;
+  if (StepAttackSet[make_piece(them, PAWN)][ep] & pieces(PAWN, toMove)) st->epSquare = ep;
   return true;
 }
 

@@ -243,6 +243,9 @@ class Position {
   template <bool Do>
   void do_castle_move(Move m);
   bool parse_fen(const std::string& fen, bool isChess960, bool strict);
+  bool parse_placement(const std::string& field);
+  bool parse_castling(const std::string& field, bool strict);
+  bool parse_en_passant(const std::string& field, bool strict);
   bool fen_is_sound() const;
   void finish_setup();
   void remove_piece_from_list(Piece p, Square s);

@@ -80,8 +80,6 @@ constexpr Square flip_square(Square s) { return Square(int(s) ^ 56); }
 constexpr Square relative_square(Color c, Square s) { return Square(int(s) ^ (56 * int(c))); }
 constexpr BoardRank relative_rank(Color c, Square s) { return BoardRank(int(rank_of(s)) ^ (7 * int(c))); }
 constexpr BoardRank relative_rank(Color c, BoardRank r) { return BoardRank(int(r) ^ (7 * int(c))); }
-// Dark squares (a1, c1, ...) give 0, light squares 1.
-constexpr int square_color(Square s) { return (int(file_of(s)) + int(rank_of(s)) + 1) & 1; }
 
 constexpr char file_char(BoardFile f) { return char('a' + int(f)); }
 constexpr char rank_char(BoardRank r) { return char('1' + int(r)); }

@@ -40,14 +40,15 @@ const int KingProximityBonus[8] = {0, 0, 100, 80, 60, 40, 20, 10};
 const int KnightDistanceBonus[8] = {0, 10, 14, 20, 30, 42, 58, 80};
 
 // A lone king's opponent may hold any amount of promoted material. Its
-// material term counts in full up to a queen and a rook, then at 1/32 (more
-// material still scores more, so the search never gives a queen away for
-// nothing), and is finally capped so that the sum with the sure-win bonus
+// material term counts in full up to three queens and a rook (every position
+// a real game is likely to reach), then at 1/32, so that more material still
+// scores more, and is finally capped so that the sum with the sure-win bonus
 // and the mating bonuses (at most 200) never exceeds the evaluation bound,
 // far from the mate scores and from the 16-bit fields of the transposition
 // table.
-constexpr int LoneKingMaterialKnee = 3800;
+constexpr int LoneKingMaterialKnee = 9000;
 constexpr int LoneKingMaterialCap = VALUE_EVAL_BOUND - VALUE_SURE_WIN - 200;
+static_assert(LoneKingMaterialKnee < LoneKingMaterialCap, "the knee lies below the cap");
 
 int lone_king_material(int material) {
   if (material > LoneKingMaterialKnee) material = LoneKingMaterialKnee + (material - LoneKingMaterialKnee) / 32;

@@ -8,7 +8,7 @@
 // The static evaluation never leaves this range, so that a search that adds
 // margins to it stays far from the mate scores and from the 16-bit fields of
 // the transposition table. Endgame functions are bounded to it as well.
-constexpr int VALUE_EVAL_BOUND = 20000;
+constexpr int VALUE_EVAL_BOUND = 25000;
 
 inline Value clamp_eval(int v) {
   return Value(v > VALUE_EVAL_BOUND ? VALUE_EVAL_BOUND : v < -VALUE_EVAL_BOUND ? -VALUE_EVAL_BOUND : v);

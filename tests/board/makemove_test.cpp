@@ -132,3 +132,34 @@ TEST(MakeMove, CopyKeepsTheHistoryButNotTheNodes) {
   copy.do_move(move_from_uci_string(copy, "f6g8"), st[3]);
   EXPECT_TRUE(copy.is_drawn<true>());
 }
+
+#if !VELKOR_CHECKS
+// The verification the checked build runs after every move notices a state
+// that disagrees with the board, here checkers left empty by a caller that
+// lied about the check.
+TEST(MakeMove, VerificationNoticesAWrongCheckFlag) {
+  Position pos;
+  ASSERT_TRUE(pos.from_fen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false));
+  const CheckInfo ci(pos);
+  StateInfo st;
+  pos.do_move(make_move(SQ_D1, SQ_D7), st, ci, false);
+  EXPECT_FALSE(pos.state_is_consistent());
+  pos.undo_move(make_move(SQ_D1, SQ_D7));
+  EXPECT_TRUE(pos.state_is_consistent());
+}
+#elif GTEST_HAS_DEATH_TEST
+// On the checked build every move is verified against a recomputation, so a
+// caller that lies about the check leaves a state the verification catches.
+TEST(MakeMoveDeathTest, CheckedBuildCatchesAWrongCheckFlag) {
+  EXPECT_DEATH(
+      {
+        Position pos;
+        if (pos.from_fen("4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false)) {
+          const CheckInfo ci(pos);
+          StateInfo st;
+          pos.do_move(make_move(SQ_D1, SQ_D7), st, ci, false);
+        }
+      },
+      "state_is_consistent");
+}
+#endif

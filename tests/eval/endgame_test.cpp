@@ -239,9 +239,12 @@ TEST(EndgameValues, LoneKingValueStaysBoundedWithPromotedMaterial) {
   // Queen and rook count in full: 3791 + edge a1 100 + kings two apart 100.
   Position queenRook("8/8/8/8/8/8/8/k1K1QR2 w - - 0 1", false, 0);
   EXPECT_EQ(VALUE_SURE_WIN + 3991, value_of<KAnyK>(queenRook, WHITE));
-  // Two queens: 3800 + (5042 - 3800) / 32 = 3838, plus the same bonuses.
+  // Two queens count in full too: 5042 plus the same bonuses.
   Position twoQueens("8/8/8/8/8/8/1QQ5/k1K5 w - - 0 1", false, 0);
-  EXPECT_EQ(VALUE_SURE_WIN + 4038, value_of<KAnyK>(twoQueens, WHITE));
+  EXPECT_EQ(VALUE_SURE_WIN + 5242, value_of<KAnyK>(twoQueens, WHITE));
+  // Four queens pass the knee: 9000 + (10084 - 9000) / 32 = 9033.
+  Position fourQueens("8/8/8/8/8/8/1QQQQ3/k1K5 w - - 0 1", false, 0);
+  EXPECT_EQ(VALUE_SURE_WIN + 9233, value_of<KAnyK>(fourQueens, WHITE));
 
   // Ten queens, and fifteen (more than any game reaches): inside the
   // evaluation bound, still graded by the defending king's square, and more

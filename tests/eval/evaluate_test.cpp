@@ -121,6 +121,13 @@ TEST_F(EvalOptionsTest, PassedPawnTerms) {
        pack_score(0, -992)},
       {"equal race", "8/8/8/7p/P7/7k/8/K7 w - - 0 1", false, TERM_UNSTOPPABLE, WHITE,
        pack_score(0, 0)},
+      // b4 queens in 7 plies; Black's h4 is stopped by the king but is passed,
+      // so the race is not clearly decided...
+      {"loser keeps a passed pawn", "7k/8/8/8/1P5p/8/6K1/8 w - - 0 1", false, TERM_UNSTOPPABLE,
+       WHITE, pack_score(0, 0)},
+      // ...while a blocked h4 can neither sacrifice nor be freed in time.
+      {"loser's pawn blocked", "7k/8/8/8/1P5p/7P/6K1/8 w - - 0 1", false, TERM_UNSTOPPABLE,
+       WHITE, pack_score(0, 1280 - 32 * 7)},
   });
 }
 
@@ -181,6 +188,36 @@ TEST_F(EvalOptionsTest, EndgameFunctionReplacesTheEvaluation) {
     EXPECT_EQ(v, traced);
     EXPECT_EQ(std::abs(v), 1270 + 100 + 100 + 15000);
     EXPECT_EQ(v > 0, pos.side_to_move() == WHITE);
+  }
+}
+
+// Piles of promoted material stay well inside the non-mate range.
+TEST_F(EvalOptionsTest, ResultIsBounded) {
+  allocate_thread_tables(0);
+  EngineOptions["Mobility (Middle Game)"] = std::string("200");
+  struct Case {
+    const char* fen;
+    Value expected;  // for the side to move
+  } cases[] = {
+      {"QQQQQQQQ/QRRBBNNK/8/8/8/8/p7/k7 w - - 0 1", VALUE_EVAL_BOUND},
+      {"QQQQQQQQ/QRRBBNNK/8/8/8/8/p7/k7 b - - 0 1", -VALUE_EVAL_BOUND},
+      {"K7/P7/8/8/8/8/qrrbbnnk/qqqqqqqq b - - 0 1", VALUE_EVAL_BOUND},
+      {"7K/8/8/8/8/8/2QQQQQQ/k7 b - - 0 1", -VALUE_EVAL_BOUND},  // lone king
+  };
+  for (const Case& c : cases) {
+    Position pos(c.fen, false, 0);
+    load_eval_weights(pos.side_to_move());
+    Value margin;
+    const Value v = evaluate_position(pos, margin);
+    EvalTrace trace;
+    EXPECT_EQ(trace_evaluation(pos, trace), v) << c.fen;
+    // The endgame functions bound themselves and may stay below the bound.
+    if (trace.byEndgameFunction) {
+      EXPECT_LE(std::abs(v), VALUE_EVAL_BOUND) << c.fen;
+      EXPECT_EQ(v > 0, c.expected > 0) << c.fen;
+    } else {
+      EXPECT_EQ(v, c.expected) << c.fen;
+    }
   }
 }
 
