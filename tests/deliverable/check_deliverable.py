@@ -133,6 +133,21 @@ class Deliverable(unittest.TestCase):
             self.assertEqual(len(theirs), 4 * positions, theirs)
             self.assertEqual(mine, theirs)
 
+    def test_bench_node_totals_equal_the_reference_program(self):
+        # One thread, fixed limits: the totals must not depend on the target.
+        for limit, kind in (("3", "perft"), ("5", "depth")):
+            args = ["bench", "16", "1", limit, "default", kind]
+            totals = []
+            for engine, emulator in ((ARGS.engine, ARGS.emulator), (ARGS.reference, "")):
+                result = subprocess.run(command(engine, emulator, args), stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        timeout=600 * ARGS.timeout_scale)
+                self.assertEqual(result.returncode, 0, kind)
+                err = result.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+                totals.append(re.findall(r"^Nodes searched  : [0-9]+$", err, re.M))
+            self.assertEqual(len(totals[1]), 1, kind)
+            self.assertEqual(totals[0], totals[1], kind)
+
 
 def main():
     global ARGS
