@@ -94,12 +94,6 @@ void run_bench(int argc, char* argv[]) {
   else
     limits.depth = limit;
 
-  // A count below one ply is not defined, and a deep one would not end.
-  if (kind == "perft" && (limit < 1 || limit > MAX_PERFT_PLIES)) {
-    write_error_line("Perft depth must lie between 1 and " + std::to_string(MAX_PERFT_PLIES));
-    return;
-  }
-
   std::vector<std::string> fens;
   if (positionsFile == "default") {
     fens.assign(std::begin(BenchPositions), std::end(BenchPositions));
@@ -108,6 +102,12 @@ void run_bench(int argc, char* argv[]) {
       write_error_line("Unable to open file " + positionsFile);
       std::exit(EXIT_FAILURE);
     }
+  }
+
+  // A count below one ply is not defined, and a deep one would not end.
+  if (kind == "perft" && (limit < 1 || limit > MAX_PERFT_PLIES)) {
+    write_error_line("Perft depth must lie between 1 and " + std::to_string(MAX_PERFT_PLIES));
+    return;
   }
 
   // An unsound text is skipped: it is neither counted nor searched.

@@ -7,8 +7,8 @@
 #include "board/position.h"
 
 // Deepest move-path count the program accepts, in plies: far beyond what
-// finishes in a lifetime, shallow enough that the recursion and the counts
-// stay bounded.
+// finishes in a lifetime, shallow enough that the recursion stays bounded.
+// (The 64-bit count would wrap from about 14 plies on; no run gets there.)
 constexpr int MAX_PERFT_PLIES = 64;
 
 // Leaf nodes of the legal move tree of pos, depth in half plies (an even

@@ -64,6 +64,26 @@ class CommandLine(unittest.TestCase):
         # Every block starts with a line break.
         self.assertEqual(err[0], "")
 
+    def test_bench_search_mode_answers_every_position(self):
+        # The depth kind, the default: the answers of the searches go to
+        # standard output, the benchmark's own report to standard error.
+        status, out, err = engine.run(["bench", "16", "1", "1"], seconds=120)
+        self.assertEqual(status, 0)
+        self.assertEqual(out[0], engine.banner())
+        answers = [l for l in out[1:] if not l.startswith("info ")]
+        self.assertEqual(len(answers), 16, out)
+        for line in answers:
+            self.assertRegex(line, r"^bestmove [a-h][1-8][a-h][1-8][nbrq]? ponder \S+$")
+        announced = []
+        for i in range(1, 17):
+            announced += ["", "Position: %d/16" % i]
+        self.assertEqual(err[:32], announced)
+        self.assertEqual(err[32:34], ["", "==========================="])
+        self.assertRegex(err[34], r"^Total time \(ms\) : \d+$")
+        self.assertRegex(err[35], r"^Nodes searched  : \d+$")
+        self.assertRegex(err[36], r"^Nodes/second    : \d+$")
+        self.assertEqual(len(err), 37)
+
     def test_bench_positions_file(self):
         with tempfile.TemporaryDirectory() as tmp:
             path = os.path.join(tmp, "positions.txt")
@@ -96,8 +116,9 @@ class CommandLine(unittest.TestCase):
     def test_unreadable_positions_file(self):
         with tempfile.TemporaryDirectory() as tmp:
             os.mkdir(os.path.join(tmp, "folder"))
-            for name in ("no-such-file.fen", "folder"):
-                status, out, err = engine.run(["bench", "16", "1", "1", name, "perft"], cwd=tmp)
+            # The missing file is fatal whatever the limit, even one that is refused.
+            for name, limit in (("no-such-file.fen", "1"), ("folder", "1"), ("no-such-file.fen", "0")):
+                status, out, err = engine.run(["bench", "16", "1", limit, name, "perft"], cwd=tmp)
                 self.assertEqual(status, 1, name)
                 self.assertEqual(out, [engine.banner()], name)
                 self.assertEqual(err, ["Unable to open file " + name], name)
