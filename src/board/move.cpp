@@ -18,8 +18,12 @@ std::string move_to_uci_string(Move m, bool chess960) {
   const Square from = from_sq(m);
   Square to = to_sq(m);
   // In standard chess the king's real destination, whatever file the rook
-  // stands on: the g-file towards a higher rook square, else the c-file.
-  if (is_castle(m) && !chess960) to = make_square(to > from ? FILE_G : FILE_C, rank_of(from));
+  // stands on: the g-file towards a higher rook square, else the c-file. A
+  // king that does not start on the e-file (a Chess960 text read without
+  // Chess960) keeps king square to rook square: its destination would read
+  // as a plain king step (f1g1, b8c8) or as no step at all (g1g1).
+  if (is_castle(m) && !chess960 && file_of(from) == FILE_E)
+    to = make_square(to > from ? FILE_G : FILE_C, rank_of(from));
   std::string s;
   append_square(s, from);
   append_square(s, to);

@@ -10,7 +10,8 @@
 
 // "e2e4", "e7e8q". Castling is written as the king's real destination
 // (e1g1) in standard chess and as king square to rook square (e1h1) with
-// chess960. MOVE_NONE gives "(none)", NULL_MOVE "0000".
+// chess960, and also in standard chess when the king does not start on the
+// e-file. MOVE_NONE gives "(none)", NULL_MOVE "0000".
 std::string move_to_uci_string(Move m, bool chess960);
 
 // The legal move of pos whose text (in pos's chess960 setting) is exactly

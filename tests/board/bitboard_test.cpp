@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "board/bitboard.h"
 #include "board/rng.h"
@@ -193,4 +194,15 @@ TEST(Score, PackAndReadBothHalves) {
   EXPECT_EQ(a * 3, pack_score(300, -120));
   EXPECT_EQ(int32_t(pack_score(1, -1)), 65535);
   EXPECT_EQ(int32_t(pack_score(7, 7)), 7 * 65537);
+}
+
+TEST(BitboardDump, RanksEightToOneWithAMarkPerSquare) {
+  testing::internal::CaptureStdout();
+  dump_bitboard(set_of({SQ_A1, SQ_C1, SQ_H8}));
+  const std::string sep = "+---+---+---+---+---+---+---+---+\n";
+  const std::string empty = "|   |   |   |   |   |   |   |   |\n";
+  std::string expected = sep + "|   |   |   |   |   |   |   | X |\n";
+  for (int i = 0; i < 6; ++i) expected += sep + empty;
+  expected += sep + "| X |   | X |   |   |   |   |   |\n" + sep;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
 }

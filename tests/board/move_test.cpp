@@ -37,7 +37,11 @@ TEST(MoveText, CoordinateNotationWritten) {
       // The king's real destination also when the rook is not on a corner.
       {make_castle_move(SQ_E1, SQ_G1), false, "e1g1"},
       {make_castle_move(SQ_E1, SQ_B1), false, "e1c1"},
-      {make_castle_move(SQ_B8, SQ_A8), false, "b8c8"},
+      // A king off the e-file (a Chess960 text read as standard chess): its
+      // destination would read as a king step, or as none, so king to rook.
+      {make_castle_move(SQ_B8, SQ_A8), false, "b8a8"},
+      {make_castle_move(SQ_F1, SQ_H1), false, "f1h1"},
+      {make_castle_move(SQ_G1, SQ_H1), false, "g1h1"},
       {make_castle_move(SQ_F1, SQ_G1), true, "f1g1"},
   };
   for (const auto& c : cases) EXPECT_EQ(move_to_uci_string(c.m, c.chess960), c.text);
@@ -57,6 +61,10 @@ TEST(MoveText, CoordinateNotationReadOnlyAsLegalMoves) {
       "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
       "1r2k1r1/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",
       "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+      // Castling kings off the e-file, beside their plain steps.
+      "4k3/8/8/8/8/8/8/5K1R w K - 0 1",
+      "r5kr/8/8/8/8/8/8/R5KR w KQkq - 0 1",
+      "1kr5/8/8/8/8/8/8/4K3 b k - 0 1",
   };
   for (const char* fen : fens)
     for (bool chess960 : {false, true}) {

@@ -195,3 +195,33 @@ TEST(MoveGeneration, LegalListReplacesIllegalMovesFromTheEnd) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(legal[i].move, expected[i]);
   EXPECT_EQ(legal[0].move, pseudo[pEnd - pseudo - 1].move);
 }
+
+// The move picker sorts stably, so the order within each kind is part of its
+// contract, not only the set of moves.
+TEST(MoveGeneration, OrderWithinEachKind) {
+  // Captures: pawn captures towards the h-file, then towards the a-file,
+  // then knights, bishops, rooks, queens and the king, each destination set
+  // lowest square first.
+  EXPECT_EQ(texts<GEN_CAPTURES>("7k/8/8/Rn1p1p2/4P3/2N5/3n4/3QK3 w - - 0 1"),
+            (Texts{"e4f5", "e4d5", "c3b5", "c3d5", "a5b5", "d1d2", "e1d2"}));
+  // Quiet checks: every quiet move of a discovered-check candidate first
+  // (the e4 knight in front of the e1 rook), then checking pawn pushes, then
+  // direct checks by knights, bishops, rooks and queens in piece-list order
+  // (the a7 rook before the e1 rook).
+  EXPECT_EQ(texts<GEN_QUIET_CHECKS>("4k3/R7/3P4/1N6/2B1N3/8/8/4R2K w - - 0 1"),
+            (Texts{"e4d2", "e4f2", "e4c3", "e4g3", "e4c5", "e4g5", "e4f6", "d6d7", "b5c7", "c4f7", "a7e7",
+                   "a7a8"}));
+  // Evasions: king steps first, then pawn pushes onto the line (single,
+  // then double), then knights, bishops and queens onto it.
+  EXPECT_EQ(texts<GEN_EVASIONS>("k7/8/8/8/r6K/2P2P2/1PB1N3/3Q4 w - - 0 1"),
+            (Texts{"h4g3", "h4h3", "h4g5", "h4h5", "c3c4", "f3f4", "b2b4", "e2d4", "e2f4", "c2a4", "c2e4", "d1d4"}));
+  // Evasions by pawns: promotions capturing the checker towards the h-file,
+  // towards the a-file, then blocking by pushes, each queen to knight...
+  EXPECT_EQ(texts<GEN_EVASIONS>("2r4K/1P1PP3/8/8/8/8/8/k7 w - - 0 1"),
+            (Texts{"h8g7", "h8h7", "b7c8q", "b7c8r", "b7c8b", "b7c8n", "d7c8q", "d7c8r", "d7c8b", "d7c8n", "d7d8q",
+                   "d7d8r", "d7d8b", "d7d8n", "e7e8q", "e7e8r", "e7e8b", "e7e8n"}));
+  // ...and a plain capture of the checker before en passant, both before
+  // the pieces.
+  EXPECT_EQ(texts<GEN_EVASIONS>("7k/8/8/3pP3/2K1PN2/8/8/8 w - d6 0 1"),
+            (Texts{"c4b3", "c4c3", "c4d3", "c4b4", "c4d4", "c4b5", "c4c5", "c4d5", "e4d5", "e5d6(ep)", "f4d5"}));
+}

@@ -91,6 +91,24 @@ TEST_F(EvalOptionsTest, PieceTerms) {
   });
 }
 
+// Worked by hand for the start position with White's d- and e-pawns on d4
+// and e4 (eight minor pieces: space factor 64).
+TEST_F(EvalOptionsTest, MobilityAndSpaceTerms) {
+  const char* fen = "rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 1";
+  check_terms({
+      // Knights 3 and 3, bishops 4 and 4 (a6 and h6 are pawn-guarded),
+      // rooks 0, queen 6: S(25, -13), weighted by S(252, 344).
+      {"mobility of the opened side", fen, false, TERM_MOBILITY, WHITE, pack_score(24, -17)},
+      // Knights 2, bishops, rooks and queen 0: S(-124, -176).
+      {"mobility of the closed side", fen, false, TERM_MOBILITY, BLACK, pack_score(-122, -236)},
+      // Eight safe squares, four of them (d2 e2 d3 e3) behind the d- and
+      // e-pawns: 64 * 12 * 46 / 256.
+      {"space behind advanced pawns", fen, false, TERM_SPACE, WHITE, pack_score(138, 0)},
+      // c5 to f5 are guarded by the white pawns: four squares, 64 * 4 * 46 / 256.
+      {"space of the closed side", fen, false, TERM_SPACE, BLACK, pack_score(46, 0)},
+  });
+}
+
 TEST_F(EvalOptionsTest, PassedPawnTerms) {
   check_terms({
       {"second rank", "k7/p7/8/8/8/8/4P3/K7 w - - 0 1", false, TERM_PASSED, WHITE,
@@ -152,6 +170,39 @@ TEST_F(EvalOptionsTest, KingAttacksCountOnlyWithQueenAndEnoughMaterial) {
     if (c.counted) {
       EXPECT_LT(mg_value(trace.scores[BLACK][KING]), 192);
     }
+  }
+}
+
+// Attack units worked by hand. Black: king g8, pawns f7 g7 (shelter 128,
+// so -4 units). White: queen h5, rook h1 (seeing through the queen to h8),
+// king b1, no pawns. Queen and rook reach the ring: min(25, 2 * 8 / 2) = 8;
+// five attacks next to the king (queen f7 h7 h8, rook h7 h8) and three
+// undefended neighbours (f7 h7 h8): 3 * 8 = 24; g8 itself adds nothing.
+// Safe queen contact checks h7 h8 (backed by the rook): 6 * 2; rook contact
+// check h8 (backed by the queen): 4 * 1; both doubled with White to move.
+// A knight on d5 adds a third attacker, min(25, 3 * 10 / 2) = 15, and a safe
+// knight check on e7: 1.
+TEST_F(EvalOptionsTest, KingDangerUnitsAndMargins) {
+  struct Case {
+    const char* fen;
+    int danger;  // KingDangerScores[BLACK][units]
+  } cases[] = {
+      // 8 + 24 - 4 + 24 + 8 = 60; Aggressiveness weighs Black: 1237 * 259 / 256
+      {"6k1/5pp1/8/7Q/8/8/8/1K5R w - - 0 1", 1251},
+      // 8 + 24 - 4 + 12 + 4 = 44; Cowardice weighs Black: 757 * 247 / 256
+      {"6k1/5pp1/8/7Q/8/8/8/1K5R b - - 0 1", 730},
+      // 15 + 24 - 4 + 24 + 8 + 1 = 68, on the cap: 1280 * 259 / 256
+      {"6k1/5pp1/8/3N3Q/8/8/8/1K5R w - - 0 1", 1295},
+      // 15 + 24 - 4 + 12 + 4 + 1 = 52: 997 * 247 / 256
+      {"6k1/5pp1/8/3N3Q/8/8/8/1K5R b - - 0 1", 961},
+  };
+  for (const Case& c : cases) {
+    Position pos(c.fen, false, 0);
+    EvalTrace trace;
+    trace_evaluation(pos, trace);
+    EXPECT_EQ(int(trace.margins[BLACK]), c.danger) << c.fen;
+    EXPECT_EQ(int(trace.margins[WHITE]), 0) << c.fen;
+    EXPECT_SCORE(trace.scores[BLACK][KING], 128 - c.danger, 0);
   }
 }
 

@@ -29,6 +29,11 @@ TEST(MaterialTable, GeneralEntries) {
       // Queen and rook against rook and knight: n = 5878; only the weaker
       // pawnless side is scaled down.
       {"3nkr2/8/8/8/8/8/8/3QKR2 w - - 0 1", (5878 - 3998) * 128 / 11583, 0, 62, 64, 6},
+      // Space counts from 11756 of non-pawn material on: knight, bishop, two
+      // rooks and three queens reach it exactly (two minors: factor 4); with a
+      // second knight for the bishop (11737) there is no space term.
+      {"rr1qk3/p7/8/8/8/8/P7/1NBQKQ2 w - - 0 1", 85, 4, 31, 64, 64},
+      {"rr1qk3/p7/8/8/8/8/P7/1NNQKQ2 w - - 0 1", 85, 0, -20, 64, 64},
   };
   for (const Case& c : cases) {
     auto table = fresh_table();
