@@ -53,7 +53,18 @@ std::string book_bytes(const std::vector<Record>& records) {
 
 // In the working directory, which is the build's own under CTest: the
 // builds that run side by side must not share these files.
-std::string book_path(const std::string& name) { return "book_test_" + name + ".bin"; }
+// They are removed when the program ends.
+struct WrittenFiles {
+  std::vector<std::string> paths;
+  ~WrittenFiles() {
+    for (const std::string& p : paths) std::remove(p.c_str());
+  }
+} Written;
+
+std::string book_path(const std::string& name) {
+  Written.paths.push_back("book_test_" + name + ".bin");
+  return Written.paths.back();
+}
 
 std::string write_file(const std::string& name, const std::string& bytes) {
   const std::string path = book_path(name);
