@@ -56,21 +56,8 @@ void print_info_lines(const Position& pos, int depth, Value alpha, Value beta) {
 void append_search_log_line(Position& pos, int depth, Value v) {
   if (!int(EngineOptions["Use Search Log"])) return;
   const std::string text = search_log_line(pos, depth, v, now_ms() - SearchStartMs, RootMoveList[0].pv);
-  Log log(std::string(EngineOptions["Search Log Filename"]));
+  Log log{std::string(EngineOptions["Search Log Filename"])};
   log << text << std::endl;
-}
-
-// Ends the search, or, while pondering, holds the answer for "ponderhit";
-// decided under thread 0's lock so that a "ponderhit" reading the flags
-// sees one or the other.
-void stop_or_hold() {
-  Thread& main = Threads[0];
-  platform::lock_grab(main.wakeLock);
-  if (ActiveLimits.ponder)
-    StopSignals.stopAtPonderhit = true;
-  else
-    StopSignals.stop = true;
-  platform::lock_release(main.wakeLock);
 }
 
 }  // namespace
@@ -96,7 +83,7 @@ void RootMove::extract_pv_from_tt(Position& pos) {
   pv.push_back(first);
   make_move(pos, first, states[0]);
   for (int ply = 1;; ++ply) {
-    const TransEntry* tte = SearchCache.lookup(pos.key());
+    TransEntry* tte = SearchCache.lookup(pos.key());
     if (!tte) break;
     const Move m = Move(tte->move());
     if (m == MOVE_NONE || !pos.is_pseudo_legal(m) || !pos.pl_move_is_legal(m, pos.pinned_pieces()) ||
@@ -115,7 +102,7 @@ void RootMove::insert_pv_in_tt(Position& pos) {
   Value margin = VALUE_NONE;
   size_t ply = 0;
   for (; pv[ply] != MOVE_NONE; ++ply) {
-    const TransEntry* tte = SearchCache.lookup(pos.key());
+    TransEntry* tte = SearchCache.lookup(pos.key());
     if (!tte || Move(tte->move()) != pv[ply]) {
       const Value v = pos.in_check() ? VALUE_NONE : evaluate_position(pos, margin);
       SearchCache.save(pos.key(), VALUE_NONE, NO_BOUND, DEPTH_UNSET, pv[ply], v, margin);
@@ -265,7 +252,13 @@ void id_loop(Position& pos) {
       ss->skippedMove = MOVE_NONE;
       stopSearch = v < rBeta;
     }
-    if (stopSearch) stop_or_hold();
+    if (stopSearch) {
+      // While pondering the answer waits for "ponderhit".
+      if (ActiveLimits.ponder)
+        StopSignals.stopAtPonderhit = true;
+      else
+        StopSignals.stop = true;
+    }
   }
 
   if (SkillActive) {

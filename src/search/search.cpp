@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "board/bitboard.h"
@@ -15,12 +16,8 @@
 #include "search/history.h"
 #include "search/movepick.h"
 #include "search/thread.h"
+#include "search/timeman.h"
 #include "search/tt.h"
-
-Position SearchRootPos;
-GoLimits ActiveLimits;
-std::vector<Move> GoSearchMoves;
-SearchSignals StopSignals;
 
 // ---------------------------------------------------------------- tables
 
@@ -65,7 +62,6 @@ int lookup_move_count_limit(Depth depth) { return depth <= 31 ? FutilityMoveLimi
 std::vector<RootMove> RootMoveList;
 unsigned CurrentPvLine = 0;
 int BestMoveChangeCount = 0;
-int64_t SearchStartMs = 0;
 bool Chess960Mode = false;
 unsigned RequestedMultiPV = 1;
 unsigned MultiPV = 1;
@@ -167,9 +163,9 @@ Value qsearch(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth d
   const bool inCheck = pos.in_check();
   const Depth ttDepth = (inCheck || depth >= -ONE_PLY) ? -ONE_PLY : -2 * ONE_PLY;
   const Key posKey = pos.key();
-  const TransEntry* tte = SearchCache.lookup(posKey);
+  TransEntry* tte = SearchCache.lookup(posKey);
   const Move ttMove = tte ? Move(tte->move()) : MOVE_NONE;
-  const Value ttValue = tte ? from_stored_value(tte->value(), ss->ply) : VALUE_NONE;
+  const Value ttValue = tte ? TransTable::from_stored_value(tte->value(), ss->ply) : VALUE_NONE;
 
   if (!PvNode && tte &&
       (ttDepth <= tte->depth() || ttValue >= std::max(VALUE_MATE_THRESHOLD, beta) ||
@@ -197,7 +193,7 @@ Value qsearch(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth d
     bestValue = ss->positionEval;  // stand pat
     if (bestValue >= beta) {
       if (!tte)
-        SearchCache.save(posKey, to_stored_value(bestValue, ss->ply), LOWER_BOUND, DEPTH_UNSET, MOVE_NONE,
+        SearchCache.save(posKey, TransTable::to_stored_value(bestValue, ss->ply), LOWER_BOUND, DEPTH_UNSET, MOVE_NONE,
                          ss->positionEval, margin);
       return bestValue;
     }
@@ -266,7 +262,7 @@ Value qsearch(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth d
     m = ss->bestFound;
     bound = bestValue >= beta ? LOWER_BOUND : EXACT_BOUND;
   }
-  SearchCache.save(posKey, to_stored_value(bestValue, ss->ply), bound, ttDepth, m, ss->positionEval, margin);
+  SearchCache.save(posKey, TransTable::to_stored_value(bestValue, ss->ply), bound, ttDepth, m, ss->positionEval, margin);
   VK_ASSERT(bestValue > -VALUE_INFINITE && bestValue < VALUE_INFINITE);
   return bestValue;
 }
@@ -311,7 +307,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
   int moveCount = 0, playedMoveCount = 0;
   Move threatMove = MOVE_NONE;
   Move ttMove = MOVE_NONE;
-  const TransEntry* tte = nullptr;
+  TransEntry* tte = nullptr;
   Key posKey = 0;
   bool singularNode = false;
   const bool inCheck = pos.in_check();
@@ -359,7 +355,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
       ttMove = RootMoveList[CurrentPvLine].pv[0];
     else
       ttMove = tte ? Move(tte->move()) : MOVE_NONE;
-    const Value ttValue = tte ? from_stored_value(tte->value(), ss->ply) : VALUE_NONE;
+    const Value ttValue = tte ? TransTable::from_stored_value(tte->value(), ss->ply) : VALUE_NONE;
 
     // Step 5: table cut-off.
     if (!RootNode && tte &&
@@ -548,7 +544,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
     // Singular extension: the table move is extended when every other move
     // falls clearly short of its value.
     if (singularNode && ext == 0 && move == ttMove && pos.pl_move_is_legal(move, ci.pinned)) {
-      const Value t = from_stored_value(tte->value(), ss->ply);
+      const Value t = TransTable::from_stored_value(tte->value(), ss->ply);
       if (std::abs(t) < VALUE_SURE_WIN) {
         const Value rBeta = t - depth;
         ss->skippedMove = move;
@@ -673,7 +669,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
       m = ss->bestFound;
       bound = bestValue >= beta ? LOWER_BOUND : EXACT_BOUND;
     }
-    SearchCache.save(posKey, to_stored_value(bestValue, ss->ply), bound, depth, m, ss->positionEval, ss->margin);
+    SearchCache.save(posKey, TransTable::to_stored_value(bestValue, ss->ply), bound, depth, m, ss->positionEval, ss->margin);
 
     if (bestValue >= beta && m != MOVE_NONE && !pos.is_capture_or_promotion(m) && !inCheck) {
       update_killers(ss, m);
@@ -692,11 +688,17 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
 
 namespace Search {
 
-void split_point_search(int nodeType, Position& pos, Stack* ss, Value alpha, Value beta, Depth depth) {
-  switch (nodeType) {
-    case NODE_ROOT: search<NODE_SP_ROOT>(pos, ss, alpha, beta, depth); break;
-    case NODE_PV: search<NODE_SP_PV>(pos, ss, alpha, beta, depth); break;
-    case NODE_NON_PV: search<NODE_SP_NON_PV>(pos, ss, alpha, beta, depth); break;
+void split_point_search(Position& pos, SplitPoint* sp) {
+  // The parent's record, the node's and the two below, at the start of a
+  // stack deep enough for everything searched from here.
+  Stack stack[MAX_SEARCH_PLY + 6];
+  std::memcpy(stack, sp->stack - 1, 4 * sizeof(Stack));
+  Stack* ss = stack + 1;
+  ss->split = sp;
+  switch (sp->nodeType) {
+    case NODE_ROOT: search<NODE_SP_ROOT>(pos, ss, sp->alpha, sp->beta, sp->depth); break;
+    case NODE_PV: search<NODE_SP_PV>(pos, ss, sp->alpha, sp->beta, sp->depth); break;
+    case NODE_NON_PV: search<NODE_SP_NON_PV>(pos, ss, sp->alpha, sp->beta, sp->depth); break;
     default: VK_ASSERT(false);
   }
 }

@@ -10,37 +10,8 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "search/limits.h"
 #include "search/stack.h"
-
-// The limits of one search; 0 means not given, for every field.
-struct GoLimits {
-  int time = 0;
-  int increment = 0;
-  int movesToGo = 0;
-  int moveTime = 0;
-  int depth = 0;
-  int nodes = 0;
-  int infinite = 0;
-  int ponder = 0;
-};
-
-struct SearchSignals {
-  bool stopAtPonderhit = false;
-  bool onFirstRootMove = false;
-  bool stop = false;
-  bool rootFailedLow = false;
-};
-
-extern Position SearchRootPos;
-extern GoLimits ActiveLimits;
-extern std::vector<Move> GoSearchMoves;
-extern SearchSignals StopSignals;
-
-// Only a search without move time, depth, node or infinite limit is ended
-// by the time budget.
-inline bool is_time_managed(const GoLimits& l) {
-  return !l.moveTime && !l.depth && !l.nodes && !l.infinite;
-}
 
 // ---------------------------------------------------------------- tables
 
@@ -96,7 +67,6 @@ extern int BestMoveChangeCount;
 
 // ---------------------------------------------------------------- the job's globals
 
-extern int64_t SearchStartMs;  // now_ms() at the start of the job
 extern bool Chess960Mode;
 extern unsigned RequestedMultiPV;
 extern unsigned MultiPV;
@@ -126,9 +96,9 @@ namespace Search {
 // to the "bestmove" line.
 void run();
 
-// The moves of a split point searched by one of its threads: ss is that
-// thread's copy of the node's record (ss - 1 its parent's), with split set.
-void split_point_search(int nodeType, Position& pos, Stack* ss, Value alpha, Value beta, Depth depth);
+// The moves of a split point searched by one of its threads, on that
+// thread's own copy of the position.
+void split_point_search(Position& pos, SplitPoint* sp);
 
 // The root search of one iteration's line (from CurrentPvLine on).
 Value search_root(Position& pos, Stack* ss, Value alpha, Value beta, Depth depth);

@@ -44,7 +44,7 @@ bool answer_from_book(Book& book) {
 
 void write_log_header() {
   const GoLimits& l = ActiveLimits;
-  Log log(std::string(EngineOptions["Search Log Filename"]));
+  Log log{std::string(EngineOptions["Search Log Filename"])};
   log << "\nSearching: " << SearchRootPos.to_fen_string() << "\ninfinite: " << l.infinite << " ponder: " << l.ponder
       << " time: " << l.time << " increment: " << l.increment << " moves to go: " << l.movesToGo << std::endl;
 }
@@ -65,26 +65,8 @@ void write_log_footer() {
   text += "\nPonder move: " + move_to_san(SearchRootPos, pv[1]);
   if (pv[0] != MOVE_NONE) SearchRootPos.undo_move(pv[0]);
   SearchRootPos.set_nodes_searched(nodesBefore);  // writing the log is not searching
-  Log log(std::string(EngineOptions["Search Log Filename"]));
+  Log log{std::string(EngineOptions["Search Log Filename"])};
   log << text << std::endl;
-}
-
-int timer_period() {
-  if (!is_time_managed(ActiveLimits)) return 100;
-  return std::clamp((SearchBudget.optimum + SearchBudget.instabilityExtra) / 16, 5, 100);
-}
-
-// An infinite or ponder search that has finished holds its answer until
-// "stop", "quit" or "ponderhit". The test and the wait run under thread
-// 0's lock, which "ponderhit" also takes, so neither misses the other.
-void wait_for_release() {
-  Thread& main = Threads[0];
-  platform::lock_grab(main.wakeLock);
-  if (!StopSignals.stop && (ActiveLimits.ponder || ActiveLimits.infinite)) {
-    StopSignals.stopAtPonderhit = true;
-    while (!StopSignals.stop) platform::cond_wait(main.wakeCond, main.wakeLock);
-  }
-  platform::lock_release(main.wakeLock);
 }
 
 }  // namespace
@@ -117,14 +99,16 @@ void Search::run() {
       Threads[i].selDepth = 0;
       Threads[i].signal_wakeup();
     }
-    Threads.set_timer_interval(timer_period());
+    Threads.set_timer_interval(timer_period(SearchBudget, ActiveLimits));
     id_loop(SearchRootPos);
     Threads.set_timer_interval(0);
     Threads.set_size(1);
     if (option_on("Use Search Log")) write_log_footer();
   }
 
-  wait_for_release();
+  // An infinite or ponder search that has finished holds its answer until
+  // "stop", "quit" or "ponderhit".
+  Threads[0].sleep_until_stop();
 
   const std::vector<Move>& pv = RootMoveList[0].pv;
   write_line("bestmove " + move_to_uci_string(pv[0], Chess960Mode) + " ponder " +
