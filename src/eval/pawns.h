@@ -29,7 +29,9 @@ struct SimpleHash {
     if (!entries) {
       std::fprintf(stderr, "Failed to allocate %lu bytes for hash table.\n",
                    (unsigned long)(sizeof(T) * Size));
-      std::exit(1);
+      // Other threads may still run: end without the exit handlers that
+      // would free objects under them.
+      std::_Exit(1);
     }
     std::memset(static_cast<void*>(entries), 0, sizeof(T) * Size);
     // An empty slot must never answer a probe, not even for key 0 (no pawns,

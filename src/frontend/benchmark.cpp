@@ -100,7 +100,9 @@ void run_bench(int argc, char* argv[]) {
   } else {
     if (!read_lines(positionsFile, fens)) {
       write_error_line("Unable to open file " + positionsFile);
-      std::exit(EXIT_FAILURE);
+      // The engine's threads are running: end without the exit handlers
+      // that would tear down what they use.
+      std::_Exit(EXIT_FAILURE);
     }
   }
 

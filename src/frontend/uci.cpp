@@ -176,10 +176,6 @@ void go_command(const Position& pos, Words& words) {
   Threads.start_search(pos, limits, searchMoves, true);
 }
 
-void ponderhit_command() {
-  ActiveLimits.ponder = 0;
-  if (StopSignals.stopAtPonderhit) Threads.stop_and_wait_main();
-}
 
 // Runs one line; false once the loop is to end.
 bool execute(Position& pos, const std::string& line) {
@@ -192,7 +188,7 @@ bool execute(Position& pos, const std::string& line) {
     return cmd != "quit";
   }
   if (cmd == "ponderhit") {
-    ponderhit_command();
+    Threads.ponderhit();
   } else if (cmd == "go") {
     go_command(pos, words);
   } else if (cmd == "ucinewgame") {

@@ -51,8 +51,23 @@ std::string book_bytes(const std::vector<Record>& records) {
   return out;
 }
 
+// In the working directory, which is the build's own under CTest: the
+// builds that run side by side must not share these files.
+// They are removed when the program ends.
+struct WrittenFiles {
+  std::vector<std::string> paths;
+  ~WrittenFiles() {
+    for (const std::string& p : paths) std::remove(p.c_str());
+  }
+} Written;
+
+std::string book_path(const std::string& name) {
+  Written.paths.push_back("book_test_" + name + ".bin");
+  return Written.paths.back();
+}
+
 std::string write_file(const std::string& name, const std::string& bytes) {
-  const std::string path = ::testing::TempDir() + "velkor_book_" + name;
+  const std::string path = book_path(name);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
   return path;
 }
@@ -235,7 +250,7 @@ TEST(Book, OpensTheNamedFileAgainWhenTheNameChanges) {
   Game start;
   const std::string a = write_file("a", book_bytes({{START_KEY, book_move("e2e4"), 1}}));
   const std::string b = write_file("b", book_bytes({{START_KEY, book_move("d2d4"), 1}}));
-  const std::string later = ::testing::TempDir() + "velkor_book_later";
+  const std::string later = book_path("later");
   std::remove(later.c_str());
 
   Book book{Rng64()};
@@ -247,7 +262,7 @@ TEST(Book, OpensTheNamedFileAgainWhenTheNameChanges) {
   write_file("later", book_bytes({{START_KEY, book_move("c2c4"), 1}}));
   EXPECT_EQ(book.pick_move(start.pos, later, false), make_move(SQ_C2, SQ_C4));
   // Neither a directory nor an empty name is a book.
-  EXPECT_EQ(book.pick_move(start.pos, ::testing::TempDir(), false), MOVE_NONE);
+  EXPECT_EQ(book.pick_move(start.pos, ".", false), MOVE_NONE);
   EXPECT_EQ(book.pick_move(start.pos, "", false), MOVE_NONE);
   EXPECT_EQ(book.pick_move(start.pos, a, false), make_move(SQ_E2, SQ_E4));
 }
