@@ -193,14 +193,18 @@ class Release(SearchTestCase):
             self.assertRegex(e.search("ponderhit", 120)[-1], BESTMOVE)
             self.assertEqual(e.quit(), 0)
 
-    def test_go_while_a_search_waits_for_release_does_not_block(self):
-        with self.engine() as e:
-            e.send(START)
-            e.send("go infinite depth 2")
-            e.read_until(lambda l: l.startswith("info depth 2 "), 60)
-            self.assertRegex(e.search("go depth 2", 60)[-1], BESTMOVE)  # the waiting search answers
-            self.assertRegex(e.read_until(lambda l: l.startswith("bestmove"), 60)[-1], BESTMOVE)
-            self.assertEqual(e.quit(), 0)
+    def test_a_new_go_answers_the_running_or_waiting_search_first(self):
+        # The first search would hold its answer, or run for very long; the
+        # command loop must still take the next go.
+        for first in ("go infinite depth 2", "go depth 60", "go ponder depth 2"):
+            with self.engine() as e:
+                e.send(START)
+                e.send(first)
+                e.read_until(lambda l: l.startswith("info depth 2 "), 60)
+                self.assertRegex(e.search("go depth 2", 60)[-1], BESTMOVE)  # the first search's answer
+                lines = e.read_until(lambda l: l.startswith("bestmove"), 60)
+                self.assertEqual([int(m.group(1)) for m in infos(lines)], [1, 2], first)
+                self.assertEqual(e.quit(), 0)
 
     def test_quit_and_end_of_input_answer_a_running_search_first(self):
         for ending in ("quit", None):
