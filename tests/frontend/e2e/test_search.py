@@ -227,6 +227,31 @@ class Release(SearchTestCase):
             self.assertEqual(e.quit(), 0)
 
 
+class ManyThreads(SearchTestCase):
+    """With helpers the node counts depend on timing; only what holds
+    whatever the timing is checked."""
+
+    FEN = "r3r1k1/2p2ppp/p1p1bn2/8/1q2P3/2NPQN2/PPP3PP/R4RK1 b - - 2 15"
+
+    def test_helpers_share_the_search_and_stop_cleanly(self):
+        with self.engine() as e:
+            e.send("setoption name Threads value 4")
+            e.send("setoption name Min Split Depth value 4")
+            e.send("position fen " + self.FEN)
+            lines = e.search("go depth 10")
+            exact = [m for m in infos(lines) if m.group(4) is None]
+            self.assertEqual([int(m.group(1)) for m in exact], list(range(1, 11)))
+            self.assertEqual(lines[-1].split()[1], exact[-1].group(9).split()[0])
+            e.send("go infinite")
+            seen = e.read_until(lambda l: l.startswith("info depth 6 "), 120)
+            # A new position while the search runs must not reach into it.
+            e.send("position startpos moves " + " ".join(["g1f3 g8f6 f3g1 f6g8"] * 30))
+            lines = seen + e.search("stop", 60)
+            firsts = {m.group(9).split()[0] for m in infos(lines)}
+            self.assertIn(lines[-1].split()[1], firsts)
+            self.assertEqual(e.quit(), 0)
+
+
 class BookAndLog(SearchTestCase):
     def test_a_book_move_is_played_without_searching(self):
         # One record for the start position: 1. e4.
