@@ -243,6 +243,25 @@ TEST_F(SearchNodes, MateAndStalemateBelowTheRoot) {
   }
 }
 
+TEST_F(SearchNodes, PvWindowNarrowedToOneWide) {
+  // A PV quiescence search that raises alpha to beta - 1 searches its next
+  // capture as a PV child with a one-wide window; so can a helper thread at a
+  // PV split point that rereads an alpha raised meanwhile. That window is
+  // valid for a PV node and must give the exact value.
+  const char* fens[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "2r3k1/pp3ppp/2n5/3q4/3P4/2P1BQ2/P4PPP/R5K1 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    set(fen);
+    const Value v = Search::qsearch_pv(pos, at_ply(2), -VALUE_INFINITE, VALUE_INFINITE, DEPTH_ZERO);
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v - 2, v + 1, DEPTH_ZERO), v) << fen;
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v - 1, v, DEPTH_ZERO), v) << fen;
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v, v + 1, DEPTH_ZERO), v) << fen;
+  }
+}
+
 TEST_F(SearchNodes, EarlyReturnsBeforeTheTableIsProbed) {
   // Insufficient material, the fifty-move rule, the ply limit, and a stop:
   // each answers 0 and stores nothing.
