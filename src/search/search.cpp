@@ -693,8 +693,8 @@ namespace Search {
 void split_point_search(Position& pos, SplitPoint* sp) {
   // The parent's record, the node's and the two below, at the start of a
   // stack deep enough for everything searched from here.
-  // Copied under the split point's lock: other threads of the split point
-  // publish the node's best move into these records under it.
+  // Under the split point's lock: threads already working there update the
+  // node's best move in the master's record.
   Stack stack[MAX_SEARCH_PLY + 6];
   platform::lock_grab(sp->lock);
   std::memcpy(stack, sp->stack - 1, 4 * sizeof(Stack));
