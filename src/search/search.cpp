@@ -497,7 +497,9 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
   while (bestValue < beta && (move = mp->next_move()) != MOVE_NONE && !thread.cutoff_in_ancestors() &&
          !StopSignals.stop) {
     VK_ASSERT(is_ok(move));
-    if (!SpNode && move == ss->skippedMove) continue;
+    // Also at a split point: the singular and easy-move tests may split, and
+    // their excluded move must stay out of every thread's share.
+    if (move == ss->skippedMove) continue;
     // Lines finished earlier in a multi-line search are not searched again.
     if (RootNode && std::find(RootMoveList.begin() + CurrentPvLine, RootMoveList.end(), move) == RootMoveList.end())
       continue;
@@ -691,8 +693,12 @@ namespace Search {
 void split_point_search(Position& pos, SplitPoint* sp) {
   // The parent's record, the node's and the two below, at the start of a
   // stack deep enough for everything searched from here.
+  // Under the split point's lock: threads already working there update the
+  // node's best move in the master's record.
   Stack stack[MAX_SEARCH_PLY + 6];
+  platform::lock_grab(sp->lock);
   std::memcpy(stack, sp->stack - 1, 4 * sizeof(Stack));
+  platform::lock_release(sp->lock);
   Stack* ss = stack + 1;
   ss->split = sp;
   switch (sp->nodeType) {

@@ -268,11 +268,11 @@ void Thread::run_timer() {
       return;
     }
     platform::cond_timed_wait(wakeCond, wakeLock, selDepth ? selDepth : FOREVER_MS);
-    // Only a search under way is checked: without a period the request
-    // globals may be rewritten for the next search at this very moment.
-    const bool searching = selDepth != 0;
+    // Only a search under way is checked, and under the lock: the job sets
+    // the period to 0 before it answers, so no check can still be reading
+    // the request globals when the next search rewrites them.
+    if (selDepth != 0) poll_time_limits();
     platform::lock_release(wakeLock);
-    if (searching) poll_time_limits();
     if (do_terminate) return;
   }
 }

@@ -6,8 +6,11 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "eval/evaluate.h"
 #include "eval/score.h"
 #include "frontend/misc.h"
+#include "search/history.h"
+#include "search/movepick.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -333,6 +336,35 @@ TEST_F(SearchNodes, MateInOneIsFoundAndItsVariationSurvivesTheTable) {
   best.extract_pv_from_tt(SearchRootPos);
   EXPECT_EQ(best.pv.size(), 2u);
   EXPECT_EQ(SearchRootPos.to_fen_string(), pos.to_fen_string());
+}
+
+TEST_F(SearchNodes, ExcludedMoveStaysOutOfASplitPointToo) {
+  // The only mate is excluded, as in the singular and easy-move tests; with
+  // a mate-level window every other move fails low, plainly or once the
+  // node is split (here without helpers, so the master searches it alone).
+  set("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  const Value alpha = 29000, beta = 29001;
+  const Depth depth = 4 * ONE_PLY;
+  Search::Stack* ss = at_ply(1);
+  ss->skippedMove = move_from_uci_string(pos, "a1a8");
+  EXPECT_LE(Search::search_non_pv(pos, ss, alpha, beta, depth), alpha);
+
+  std::memset(stack, 0, sizeof stack);
+  ss = at_ply(1);
+  ss->ply = 1;
+  ss->skippedMove = move_from_uci_string(pos, "a1a8");
+  ss->positionEval = evaluate_position(pos, ss->margin);
+  SearchHistory.reset();
+  MovePicker mp(pos, MOVE_NONE, depth, SearchHistory, ss, beta);
+  Threads.set_size(2);
+  Threads[0].is_searching = true;
+  const bool sleepRequested = Threads[0].sleep_requested;
+  Threads[0].sleep_requested = false;
+  const Value v = Threads.split<true>(pos, ss, alpha, beta, alpha, depth, MOVE_NONE, 1, &mp, NODE_NON_PV);
+  Threads[0].sleep_requested = sleepRequested;
+  Threads[0].is_searching = false;
+  Threads.set_size(1);
+  EXPECT_LE(v, alpha);
 }
 
 }  // namespace
