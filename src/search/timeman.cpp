@@ -109,6 +109,9 @@ void TimeBudget::add_instability(int changes, int prevChanges) {
 }
 
 int timer_period(const TimeBudget& budget, const GoLimits& limits) {
+  // A fixed move time is checked at a tenth of it, so that a short one is not
+  // overrun by a whole 100 ms tick.
+  if (!is_time_managed(limits) && limits.moveTime > 0) return std::min(std::max(limits.moveTime / 10, 5), 100);
   if (!is_time_managed(limits)) return 100;
   return int(std::min<int64_t>(std::max<int64_t>(budget.available() / 16, 5), 100));
 }

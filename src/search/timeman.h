@@ -41,8 +41,9 @@ extern TimeBudget SearchBudget;
 // now_ms at the start of the running search job.
 extern int64_t SearchStartMs;
 
-// The timer's period for a search, in ms: 100 unless the clock manages the
-// search, else a sixteenth of the available time, within 5..100.
+// The timer's period for a search, in ms: a tenth of a fixed move time within
+// 5..100; 100 for other searches the clock does not manage; else a sixteenth
+// of the available time, within 5..100.
 int timer_period(const TimeBudget& budget, const GoLimits& limits);
 
 #endif

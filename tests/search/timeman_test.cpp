@@ -141,6 +141,13 @@ TEST(TimerPeriod, SixteenthOfTheBudgetWithinFiveToHundredUnlessNotClockManaged) 
     EXPECT_FALSE(is_time_managed(l));
     EXPECT_EQ(timer_period(small, l), 100);
   }
+  // A fixed move time is checked at a tenth of it, within 5..100.
+  const int moveTimes[][2] = {{50, 5}, {1, 5}, {500, 50}, {999, 99}, {5000, 100}};
+  for (const auto& mt : moveTimes) {
+    GoLimits l;
+    l.moveTime = mt[0];
+    EXPECT_EQ(timer_period(small, l), mt[1]) << "movetime " << mt[0];
+  }
   // Pondering does not take a search off the clock.
   GoLimits ponder = clock;
   ponder.ponder = 1;
