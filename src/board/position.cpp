@@ -168,7 +168,7 @@ void Position::reset() {
     castleMaskAt[s] = CASTLE_ALL;
   }
   toMove = WHITE;
-  nodeCount = 0;
+  set_nodes_searched(0);
 }
 
 void Position::place_piece(Piece p, Square s) {
@@ -196,7 +196,7 @@ void Position::copy(const Position& from, int thread) {
     rootState = *st;
     st = &rootState;
     ownerThread = thread;
-    nodeCount = 0;
+    set_nodes_searched(0);
     return;
   }
   std::memcpy(squares, from.squares, sizeof(squares));
@@ -214,7 +214,7 @@ void Position::copy(const Position& from, int thread) {
   rootState = *from.st;
   st = &rootState;
   ownerThread = thread;
-  nodeCount = 0;
+  set_nodes_searched(0);
   VK_ASSERT(pos_is_ok());
 }
 
@@ -769,7 +769,7 @@ void Position::do_move(Move m, StateInfo& newSt) {
 void Position::do_move(Move m, StateInfo& newSt, const CheckInfo& ci, bool moveIsCheck) {
   VK_ASSERT(is_ok(m));
   VK_ASSERT(&newSt != st);
-  ++nodeCount;
+  set_nodes_searched(nodes_searched() + 1);
 
   // Copy the leading group of fields, up to and including epSquare.
   std::memcpy(&newSt, st, offsetof(StateInfo, positionKey));

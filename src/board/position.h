@@ -4,6 +4,7 @@
 #ifndef VELKOR_BOARD_POSITION_H
 #define VELKOR_BOARD_POSITION_H
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -184,8 +185,9 @@ class Position {
   // Start square of the rook of one castling right (a single CastleFlags bit).
   Square castle_rook_square(int right) const { return castleRookAt[right]; }
 
-  int64_t nodes_searched() const { return nodeCount; }
-  void set_nodes_searched(int64_t n) { nodeCount = n; }
+  // Read by the timer thread while the searching thread counts.
+  int64_t nodes_searched() const { return nodeCount.load(std::memory_order_relaxed); }
+  void set_nodes_searched(int64_t n) { nodeCount.store(n, std::memory_order_relaxed); }
 
   bool is_capture(Move m) const {
     return (!square_is_empty(to_sq(m)) && !is_castle(m)) || is_enpassant(m);
@@ -261,7 +263,7 @@ class Position {
   int castleMaskAt[64];
   Square castleRookAt[16];
   StateInfo rootState;
-  int64_t nodeCount;
+  std::atomic<int64_t> nodeCount;  // one writer, whole-value reads elsewhere
   int gamePlyAtRoot;
   Color toMove;
   int ownerThread;

@@ -173,6 +173,9 @@ void go_command(const Position& pos, Words& words) {
   }
   limits.time = time[pos.side_to_move()];
   limits.increment = inc[pos.side_to_move()];
+  // A search still running is answered first: waiting for it to end by
+  // itself would keep this loop from reading a "stop" or "quit" meanwhile.
+  Threads.stop_and_wait_main();
   Threads.start_search(pos, limits, searchMoves, true);
 }
 

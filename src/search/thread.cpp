@@ -26,7 +26,7 @@ namespace {
 
 constexpr int MAIN_THREAD = 0;
 constexpr int TIMER_THREAD = MAX_THREADS;
-// A timer without a period still wakes now and then; the re-test copes.
+// The wait of a timer without a period: about 24 days, re-armed on waking.
 constexpr int FOREVER_MS = 2147483647;
 
 // The game history the search's repetition test may reach, copied out of
@@ -211,9 +211,11 @@ void ThreadsManager::start_search(const Position& pos, const GoLimits& limits, c
   Thread& main = slots[MAIN_THREAD];
   platform::lock_grab(main.wakeLock);
 
-  // A running infinite or ponder search ends only on "stop", which this
-  // thread could not read while it waits here: stop it first.
-  if (!main.sleep_requested && (ActiveLimits.infinite || ActiveLimits.ponder)) {
+  // A search still running when the next request arrives is stopped first:
+  // an infinite or ponder one ends only on "stop", and a depth, node or time
+  // limit may lie out of reach, while this thread, waiting here, could read
+  // no "stop" at all.
+  if (!main.sleep_requested) {
     StopSignals.stop = true;
     platform::cond_signal(main.wakeCond);
   }
@@ -266,8 +268,11 @@ void Thread::run_timer() {
       return;
     }
     platform::cond_timed_wait(wakeCond, wakeLock, selDepth ? selDepth : FOREVER_MS);
+    // Only a search under way is checked, and under the lock: the job sets
+    // the period to 0 before it answers, so no check can still be reading
+    // the request globals when the next search rewrites them.
+    if (selDepth != 0) poll_time_limits();
     platform::lock_release(wakeLock);
-    poll_time_limits();
     if (do_terminate) return;
   }
 }
@@ -415,6 +420,9 @@ void Thread::idle_loop(SplitPoint* sp) {
     if (is_searching) {
       VK_ASSERT(!do_terminate);
       SplitPoint* work = activeSplit;
+      // Once this thread's share is done the master may reuse the record at
+      // once: nothing of it is read afterwards.
+      const int workMaster = work->master;
       Position pos(*work->pos, threadID);
       VK_ASSERT(pos.pos_is_ok());
       Search::split_point_search(pos, work);
@@ -422,9 +430,8 @@ void Thread::idle_loop(SplitPoint* sp) {
       is_searching = false;
 
       // A master sleeping until its last slave is done needs a wake-up.
-      Thread& workMaster = Threads[work->master];
-      if (Threads.sleepingThreads && threadID != work->master && !workMaster.is_searching)
-        workMaster.signal_wakeup();
+      if (Threads.sleepingThreads && threadID != workMaster && !Threads[workMaster].is_searching)
+        Threads[workMaster].signal_wakeup();
     }
 
     if (sp && Threads.all_slaves_done(*sp)) {

@@ -105,7 +105,8 @@ class ThreadsManager {
               int moveCount, MovePicker* mp, int nodeType);
 
   // Hands a search request to thread 0; asynchronous returns at once,
-  // otherwise after the "bestmove" line.
+  // otherwise after the "bestmove" line. A search still running is stopped
+  // and answers first.
   void start_search(const Position& pos, const GoLimits& limits, const std::vector<Move>& searchMoves,
                     bool asynchronous);
   // Stops a running search and waits until its "bestmove" line is out.

@@ -22,7 +22,9 @@ struct TimeOptions {
 struct TimeBudget {
   int optimum = 0;           // what the search should normally use
   int maximum = 0;           // what it must never exceed
-  int instabilityExtra = 0;  // added to optimum while the best move keeps changing
+  // Added to optimum while the best move keeps changing; the timer reads it
+  // while the search changes it.
+  Shared<int> instabilityExtra = 0;
 
   // From the side to move's clock, increment and moves to go, and the game
   // ply; the options come from the option store, or are given.

@@ -88,16 +88,19 @@ TEST_F(RunningThreads, RepeatedStartAndStopCyclesAllEnd) {
   }
 }
 
-// A "go" arriving while an infinite or ponder search waits for its release
-// must not leave the command thread waiting for a "stop" it cannot read.
-TEST_F(RunningThreads, NewSearchEndsAWaitingInfiniteOrPonderSearch) {
+// A "go" arriving while a search runs or waits for its release must not
+// leave the command thread waiting for a "stop" it cannot read: the running
+// search (infinite, pondering, or with a limit out of reach) ends first.
+TEST_F(RunningThreads, NewSearchEndsTheRunningOne) {
   GoLimits ponder;
   ponder.ponder = 1;
   ponder.time = 1000;
-  for (int i = 0; i < 50; ++i) {
-    Threads.start_search(pos, i % 2 ? ponder : infinite_limit(), {}, true);
+  const GoLimits running[] = {infinite_limit(), ponder, depth_limit(1000000)};
+  for (int i = 0; i < 30; ++i) {
+    Threads.start_search(pos, running[i % 3], {}, true);
     Threads.start_search(pos, depth_limit(1), {}, false);
     ASSERT_TRUE(main_is_idle()) << "round " << i;
+    EXPECT_EQ(ActiveLimits.depth, 1);
   }
 }
 
