@@ -150,7 +150,7 @@ template <NodeType NT>
 Value qsearch(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth depth) {
   constexpr bool PvNode = NT == NODE_PV;
   VK_ASSERT(alpha >= -VALUE_INFINITE && alpha < beta && beta <= VALUE_INFINITE);
-  VK_ASSERT(PvNode == (alpha != beta - 1));
+  VK_ASSERT(PvNode || alpha == beta - 1);  // a PV window may narrow to one wide
   VK_ASSERT(depth <= DEPTH_ZERO);
   VK_ASSERT(pos.thread() >= 0 && pos.thread() < Threads.size());
 
@@ -297,7 +297,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
   constexpr NodeType ChildPv = NODE_PV;
 
   VK_ASSERT(alpha >= -VALUE_INFINITE && alpha < beta && beta <= VALUE_INFINITE);
-  VK_ASSERT(PvNode == (alpha != beta - 1));
+  VK_ASSERT(PvNode || alpha == beta - 1);  // a PV window may narrow to one wide
   VK_ASSERT(depth > DEPTH_ZERO);
   VK_ASSERT(pos.thread() >= 0 && pos.thread() < Threads.size());
 
@@ -497,7 +497,9 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
   while (bestValue < beta && (move = mp->next_move()) != MOVE_NONE && !thread.cutoff_in_ancestors() &&
          !StopSignals.stop) {
     VK_ASSERT(is_ok(move));
-    if (!SpNode && move == ss->skippedMove) continue;
+    // Also at a split point: the singular and easy-move tests may split, and
+    // their excluded move must stay out of every thread's share.
+    if (move == ss->skippedMove) continue;
     // Lines finished earlier in a multi-line search are not searched again.
     if (RootNode && std::find(RootMoveList.begin() + CurrentPvLine, RootMoveList.end(), move) == RootMoveList.end())
       continue;

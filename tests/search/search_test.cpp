@@ -6,8 +6,11 @@
 
 #include "board/move.h"
 #include "board/position.h"
+#include "eval/evaluate.h"
 #include "eval/score.h"
 #include "frontend/misc.h"
+#include "search/history.h"
+#include "search/movepick.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -243,6 +246,25 @@ TEST_F(SearchNodes, MateAndStalemateBelowTheRoot) {
   }
 }
 
+TEST_F(SearchNodes, PvWindowNarrowedToOneWide) {
+  // A PV quiescence search that raises alpha to beta - 1 searches its next
+  // capture as a PV child with a one-wide window; so can a helper thread at a
+  // PV split point that rereads an alpha raised meanwhile. That window is
+  // valid for a PV node and must give the exact value.
+  const char* fens[] = {
+      "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "2r3k1/pp3ppp/2n5/3q4/3P4/2P1BQ2/P4PPP/R5K1 b - - 0 1",
+  };
+  for (const char* fen : fens) {
+    set(fen);
+    const Value v = Search::qsearch_pv(pos, at_ply(2), -VALUE_INFINITE, VALUE_INFINITE, DEPTH_ZERO);
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v - 2, v + 1, DEPTH_ZERO), v) << fen;
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v - 1, v, DEPTH_ZERO), v) << fen;
+    EXPECT_EQ(Search::qsearch_pv(pos, at_ply(2), v, v + 1, DEPTH_ZERO), v) << fen;
+  }
+}
+
 TEST_F(SearchNodes, EarlyReturnsBeforeTheTableIsProbed) {
   // Insufficient material, the fifty-move rule, the ply limit, and a stop:
   // each answers 0 and stores nothing.
@@ -314,6 +336,35 @@ TEST_F(SearchNodes, MateInOneIsFoundAndItsVariationSurvivesTheTable) {
   best.extract_pv_from_tt(SearchRootPos);
   EXPECT_EQ(best.pv.size(), 2u);
   EXPECT_EQ(SearchRootPos.to_fen_string(), pos.to_fen_string());
+}
+
+TEST_F(SearchNodes, ExcludedMoveStaysOutOfASplitPointToo) {
+  // The only mate is excluded, as in the singular and easy-move tests; with
+  // a mate-level window every other move fails low, plainly or once the
+  // node is split (here without helpers, so the master searches it alone).
+  set("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+  const Value alpha = 29000, beta = 29001;
+  const Depth depth = 4 * ONE_PLY;
+  Search::Stack* ss = at_ply(1);
+  ss->skippedMove = move_from_uci_string(pos, "a1a8");
+  EXPECT_LE(Search::search_non_pv(pos, ss, alpha, beta, depth), alpha);
+
+  std::memset(stack, 0, sizeof stack);
+  ss = at_ply(1);
+  ss->ply = 1;
+  ss->skippedMove = move_from_uci_string(pos, "a1a8");
+  ss->positionEval = evaluate_position(pos, ss->margin);
+  SearchHistory.reset();
+  MovePicker mp(pos, MOVE_NONE, depth, SearchHistory, ss, beta);
+  Threads.set_size(2);
+  Threads[0].is_searching = true;
+  const bool sleepRequested = Threads[0].sleep_requested;
+  Threads[0].sleep_requested = false;
+  const Value v = Threads.split<true>(pos, ss, alpha, beta, alpha, depth, MOVE_NONE, 1, &mp, NODE_NON_PV);
+  Threads[0].sleep_requested = sleepRequested;
+  Threads[0].is_searching = false;
+  Threads.set_size(1);
+  EXPECT_LE(v, alpha);
 }
 
 }  // namespace
