@@ -18,6 +18,7 @@
 #include "frontend/ucioption.h"
 #include "search/search.h"
 #include "search/thread.h"
+#include "search/tt.h"
 
 const std::string InitialFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -197,6 +198,9 @@ bool execute(Position& pos, const std::string& line) {
   } else if (cmd == "ucinewgame") {
     pos.from_fen(InitialFEN, false);
   } else if (cmd == "isready") {
+    // A GUI starts the clock once it has this answer: a new hash size is
+    // allocated now, while no search runs, and not by the next "go" on time.
+    if (Threads[0].sleep_requested) SearchCache.resize(unsigned(int(EngineOptions["Hash"])));
     write_line("readyok");
   } else if (cmd == "position") {
     set_position(pos, words);

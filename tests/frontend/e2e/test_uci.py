@@ -157,6 +157,24 @@ class SearchRequests(unittest.TestCase):
             self.assertEqual(e.ask("ponderhit"), [])
             self.assertEqual(e.quit(), 0)
 
+    def test_isready_sizes_the_hash_only_while_no_search_runs(self):
+        # "isready" during a search must leave the table the search uses alone;
+        # once idle it takes the new size, and the searches after it still work.
+        with Engine() as e:
+            self.assertEqual(e.ask("setoption name Hash value 8"), [])
+            e.send("position startpos")
+            e.send("go infinite")
+            e.send("setoption name Hash value 16")
+            e.send("isready")
+            self.assertEqual(e.read_until(lambda l: l == "readyok" or l.startswith("bestmove "))[-1], "readyok")
+            e.send("stop")
+            self.assertRegex(e.read_until(lambda l: l.startswith("bestmove "), 60)[-1], r"^bestmove [a-h][1-8]")
+            self.assertEqual(e.ask("ucinewgame"), [])
+            e.send("position startpos moves e2e4")
+            e.send("go depth 6")
+            self.assertRegex(e.read_until(lambda l: l.startswith("bestmove "), 60)[-1], r"^bestmove [a-h][1-8]")
+            self.assertEqual(e.quit(), 0)
+
 
 if __name__ == "__main__":
     engine.main()
