@@ -100,8 +100,11 @@ void run_bench(int argc, char* argv[]) {
   } else {
     if (!read_lines(positionsFile, fens)) {
       write_error_line("Unable to open file " + positionsFile);
-      // The engine's threads are running: end without the exit handlers
-      // that would tear down what they use.
+      // No search has started, so the threads are idle: join them first,
+      // so that the process ends with no thread left waiting (some
+      // emulated platforms crash tearing down waiting threads), then end
+      // without the exit handlers.
+      Threads.shutdown();
       std::_Exit(EXIT_FAILURE);
     }
   }
