@@ -11,9 +11,7 @@
 #include "search/search.h"
 #include "search/thread.h"
 
-namespace {
-
-const char* const BenchPositions[] = {
+const char* const BenchPositions[BENCH_POSITION_COUNT] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 10",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 11",
@@ -31,6 +29,8 @@ const char* const BenchPositions[] = {
     "4k2r/1pb2ppp/1p2p3/1R1p4/3P4/2r1PN2/P4PPP/1R4K1 b - - 3 22",
     "3q2k1/pb3p1p/4pbp1/2r5/PpN2N2/1P2P2P/5PP1/Q2R2K1 b - - 4 26",
 };
+
+namespace {
 
 // Appends the non-empty lines of a text file (CR LF or LF ends) to lines;
 // false when the file cannot be read, a folder included.
