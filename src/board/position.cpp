@@ -174,9 +174,7 @@ void Position::reset() {
 void Position::place_piece(Piece p, Square s) {
   VK_ASSERT(square_is_empty(s) && counts[p] < 16);
   squares[s] = p;
-  listIndex[s] = counts[p];
-  squaresOf[p][counts[p]] = s;
-  counts[p] += 1;
+  add_piece_to_list(p, s);
   typeSets[type_of(p)] |= SquareMask[s];
   colorSets[color_of(p)] |= SquareMask[s];
   allPieces |= SquareMask[s];
@@ -746,6 +744,24 @@ bool Position::pl_move_is_legal(Move m, Bitboard pinned) const {
 
 // ---------------------------------------------------------------- making moves
 
+void Position::add_piece_to_list(Piece p, Square s) {
+  listIndex[s] = counts[p];
+  squaresOf[p][counts[p]] = s;
+  counts[p] += 1;
+}
+
+// The piece pc goes from one square to the other, keeping its list slot.
+void Position::move_piece(Piece pc, Square from, Square to) {
+  const Bitboard fromTo = SquareMask[from] ^ SquareMask[to];
+  typeSets[type_of(pc)] ^= fromTo;
+  colorSets[color_of(pc)] ^= fromTo;
+  allPieces ^= fromTo;
+  squares[to] = pc;
+  squares[from] = NO_PIECE;
+  listIndex[to] = listIndex[from];
+  squaresOf[pc][listIndex[to]] = to;
+}
+
 void Position::remove_piece_from_list(Piece p, Square s) {
   const int n = --counts[p];
   const Square last = squaresOf[p][n];
@@ -838,14 +854,7 @@ void Position::do_move(Move m, StateInfo& newSt, const CheckInfo& ci, bool moveI
   if (BoardPrefetch.transpositionCluster) prefetch(BoardPrefetch.transpositionCluster(k));
 #endif
 
-  const Bitboard fromTo = SquareMask[from] ^ SquareMask[to];
-  typeSets[pt] ^= fromTo;
-  colorSets[us] ^= fromTo;
-  allPieces ^= fromTo;
-  squares[to] = pc;
-  squares[from] = NO_PIECE;
-  listIndex[to] = listIndex[from];
-  squaresOf[pc][listIndex[to]] = to;
+  move_piece(pc, from, to);
 
   if (pt == PAWN) {
     if ((int(to) ^ int(from)) == 16) {
@@ -862,10 +871,8 @@ void Position::do_move(Move m, StateInfo& newSt, const CheckInfo& ci, bool moveI
       typeSets[PAWN] ^= SquareMask[to];
       typeSets[promo] |= SquareMask[to];
       squares[to] = newPc;
-      listIndex[to] = counts[newPc];
-      squaresOf[newPc][counts[newPc]] = to;
       st->pieceCountKey ^= PieceKeys[us][PAWN][counts[pc]] ^ PieceKeys[us][promo][counts[newPc]];
-      counts[newPc] += 1;
+      add_piece_to_list(newPc, to);
       k ^= PieceKeys[us][PAWN][to] ^ PieceKeys[us][promo][to];
       st->pawnStructureKey ^= PieceKeys[us][PAWN][to];
       st->psqScore += PieceSquareScore[newPc][to] - PieceSquareScore[pc][to];
@@ -922,19 +929,10 @@ void Position::undo_move(Move m) {
     pt = PAWN;
     typeSets[PAWN] |= SquareMask[to];
     squares[to] = pc;
-    listIndex[to] = counts[pc];
-    squaresOf[pc][counts[pc]] = to;
-    counts[pc] += 1;
+    add_piece_to_list(pc, to);
   }
 
-  const Bitboard fromTo = SquareMask[from] ^ SquareMask[to];
-  typeSets[pt] ^= fromTo;
-  colorSets[us] ^= fromTo;
-  allPieces ^= fromTo;
-  squares[from] = pc;
-  squares[to] = NO_PIECE;
-  listIndex[from] = listIndex[to];
-  squaresOf[pc][listIndex[from]] = from;
+  move_piece(pc, to, from);
 
   if (capture) {
     Square capsq = to;
@@ -948,9 +946,7 @@ void Position::undo_move(Move m) {
     colorSets[them] |= SquareMask[capsq];
     allPieces |= SquareMask[capsq];
     squares[capsq] = captured;
-    listIndex[capsq] = counts[captured];
-    squaresOf[captured][counts[captured]] = capsq;
-    counts[captured] += 1;
+    add_piece_to_list(captured, capsq);
   }
 
   st = st->previous;

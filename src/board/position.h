@@ -250,6 +250,8 @@ class Position {
   bool parse_en_passant(const std::string& field, bool strict);
   bool fen_is_sound() const;
   void finish_setup();
+  void add_piece_to_list(Piece p, Square s);
+  void move_piece(Piece pc, Square from, Square to);
   void remove_piece_from_list(Piece p, Square s);
   void prefetch_after_move() const;
 
