@@ -52,24 +52,17 @@ size_t read_digits(std::string_view text, size_t i, bool negative, int& out) {
 void write_line(std::string_view text) { write_whole(stdout, text); }
 void write_error_line(std::string_view text) { write_whole(stderr, text); }
 
-bool parse_int(std::string_view word, int& out) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
-  int v = 0;
-  size_t end = read_digits(word, i, negative, v);
-  if (end == i || end != word.size()) return false;
-  out = v;
-  return true;
-}
-
-int leading_int(std::string_view text) {
+bool parse_int(std::string_view text, int& out) {
   size_t i = 0;
   while (i < text.size() && is_space(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  return read_digits(text, i, negative, out) != i;
+}
+
+int leading_int(std::string_view text) {
   int v = 0;
-  read_digits(text, i, negative, v);
+  parse_int(text, v);
   return v;
 }
 

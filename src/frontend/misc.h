@@ -36,14 +36,12 @@ void prefetch_hint(const void* addr);
 void write_line(std::string_view text);
 void write_error_line(std::string_view text);
 
-// A whole word as a decimal integer: an optional sign and at least one
-// digit, nothing else. Values beyond the int range saturate. Returns false
-// (leaving out untouched) when the word is not a number.
-bool parse_int(std::string_view word, int& out);
-
-// The leading decimal number of a text, as the C library's strtol reads it
-// (white space, then an optional sign and digits; the rest is ignored), but
-// saturated to the int range; 0 when there is no number.
+// Every number the program reads from text is read this one way: the
+// leading decimal number, as the C library's strtol reads it (white space,
+// then an optional sign and digits; the rest is ignored), but saturated to
+// the int range. parse_int returns false (leaving out untouched) when the
+// text does not begin with a number; leading_int gives 0 then.
+bool parse_int(std::string_view text, int& out);
 int leading_int(std::string_view text);
 
 // Debug counters for temporary instrumentation; debug_print writes the

@@ -12,7 +12,9 @@
 
 namespace {
 
-TEST(NumberParsing, WholeWords) {
+// Only the leading number counts, as strtol reads it; a text that does not
+// begin with one is no number at all.
+TEST(NumberParsing, LeadingNumberOrNone) {
   struct Case {
     const char* word;
     bool ok;
@@ -33,12 +35,15 @@ TEST(NumberParsing, WholeWords) {
       {"-", false, 0},
       {"+", false, 0},
       {"--1", false, 0},
-      {"12abc", false, 0},
+      {"12abc", true, 12},
+      {"5.", true, 5},
       {"abc", false, 0},
-      {" 1", false, 0},
-      {"1 ", false, 0},
-      {"0x10", false, 0},
-      {"1e3", false, 0},
+      {" 1", true, 1},
+      {"1 ", true, 1},
+      {"0x10", true, 0},
+      {"1e3", true, 1},
+      {"- 5", false, 0},
+      {".5", false, 0},
   };
   for (const Case& c : cases) {
     int v = 12345;

@@ -187,7 +187,8 @@ class DebugCommands(unittest.TestCase):
             ("perft 1", 20), ("perft 2", 400), ("perft 3", 8902), ("perft 03", 8902), ("perft +2", 400),
             ("perft", None), ("perft x", None), ("perft 0", None), ("perft -1", None),
             ("perft 65", None), ("perft 2147483647", None), ("perft 99999999999999999999", None),
-            ("perft 2x", None),
+            # The leading number, as every number is read.
+            ("perft 2x", 400), ("perft 3abc", 8902), ("perft 2.", 400), ("perft 1e9", 20), ("perft x2", None),
         ]
         with Engine() as e:
             for line, nodes in cases:

@@ -77,6 +77,23 @@ class FixedDepth(SearchTestCase):
             self.assertEqual(best[3], pv[1] if len(pv) > 1 else "(none)")
             self.assertEqual(e.quit(), 0)
 
+    def test_limit_values_are_read_by_their_leading_number(self):
+        cases = [
+            # (go line, depths of its iterations)
+            ("go depth 3", [1, 2, 3]),
+            ("go depth 3abc", [1, 2, 3]),
+            ("go depth 2. nodes 99999999", [1, 2]),
+            ("go depth +2", [1, 2]),
+            ("go movetime 999999999 depth 2x", [1, 2]),
+            ("go depth 2 movestogo x depth 3", [1, 2]),  # no number: the rest of the line is not read
+        ]
+        with self.engine() as e:
+            for go, depths in cases:
+                e.send(START)
+                lines = e.search(go)
+                self.assertEqual([int(m.group(1)) for m in infos(lines) if m.group(4) is None], depths, go)
+            self.assertEqual(e.quit(), 0)
+
     def test_the_same_search_gives_the_same_lines_on_every_run(self):
         outputs = []
         for _ in range(2):
