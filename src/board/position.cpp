@@ -247,26 +247,41 @@ int split_fields(const std::string& text, std::string fields[6]) {
   return n;
 }
 
-// A decimal counter; false for anything but digits. Large values are capped
-// so that no arithmetic on them can overflow.
+// A counter field: its leading decimal number, read as numbers are read
+// everywhere else in the program (an optional sign, then digits; the rest
+// is ignored). False when the field does not begin with a number. The value
+// is kept within 0 to 1000000, so that no arithmetic on it can overflow and
+// no clock runs below zero.
 bool parse_counter(const std::string& text, int* out) {
-  if (text.empty()) return false;
+  size_t i = 0;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const size_t digits = i;
   long v = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + (ch - '0');
-    if (v > 1000000) v = 1000000;
-  }
-  *out = int(v);
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 1000000L);
+  if (i == digits) return false;
+  *out = negative ? 0 : int(v);
   return true;
+}
+
+const char* const ColorNames[2] = {"white", "black"};
+
+// A character of the text as a refusal may quote it: printable ones only.
+std::string quoted(char ch) {
+  if (ch > ' ' && ch < 127) return std::string("'") + ch + "'";
+  return "a control or non-ASCII character";
 }
 
 }  // namespace
 
-bool Position::from_fen(const std::string& fen, bool chess960) {
+bool Position::from_fen(const std::string& fen, bool chess960, std::string* fault) {
   Position tmp;
   tmp.ownerThread = ownerThread;
-  if (!tmp.parse_fen(fen, chess960, true) || !tmp.fen_is_sound()) return false;
+  std::string why;
+  if (!tmp.parse_fen(fen, chess960, why) || !tmp.placement_is_sound(why)) {
+    if (fault) *fault = why;
+    return false;
+  }
   copy(tmp, ownerThread);
   return true;
 }
@@ -274,35 +289,46 @@ bool Position::from_fen(const std::string& fen, bool chess960) {
 bool Position::from_fen_trusted(const std::string& fen, bool chess960) {
   Position tmp;
   tmp.ownerThread = ownerThread;
-  if (!tmp.parse_fen(fen, chess960, false)) return false;
+  std::string why;
+  if (!tmp.parse_fen(fen, chess960, why)) return false;
   copy(tmp, ownerThread);
   return true;
 }
 
 // Reads the text into this (reset) position. Both paths demand text that
 // describes a placement on the 64 squares with one king per side and at most
-// 16 pieces per side, so that no table is ever indexed off the board; the
-// strict path also refuses castling and en-passant fields that contradict
-// the placement. The rules of chess on the placement itself are checked by
-// fen_is_sound.
-bool Position::parse_fen(const std::string& fen, bool chess960, bool strict) {
+// 16 pieces per side, so that no table is ever indexed off the board, and a
+// side to move of 'w' or 'b'. Castling letters and an en-passant square that
+// the placement does not support are dropped, not refused. The rules of
+// chess on the placement itself are checked by placement_is_sound.
+bool Position::parse_fen(const std::string& fen, bool chess960, std::string& fault) {
   reset();
   for (int i = 0; i < 16; ++i) castleRookAt[i] = NO_SQUARE;
   isChess960 = chess960 ? 1 : 0;
 
   std::string fields[6];
   const int n = split_fields(fen, fields);
-  if (n < 2 || !parse_placement(fields[0])) return false;
-
-  if (fields[1] == "w")
-    toMove = WHITE;
-  else if (fields[1] == "b")
-    toMove = BLACK;
-  else
+  if (n < 1) {
+    fault = "no placement";
     return false;
+  }
+  if (!parse_placement(fields[0], fault)) return false;
 
-  if (n >= 3 && fields[2] != "-" && !parse_castling(fields[2], strict)) return false;
-  if (n >= 4 && fields[3] != "-" && !parse_en_passant(fields[3], strict)) return false;
+  if (n < 2) {
+    fault = "no side to move";
+    return false;
+  }
+  if (fields[1] == "w") {
+    toMove = WHITE;
+  } else if (fields[1] == "b") {
+    toMove = BLACK;
+  } else {
+    fault = "the side to move must be w or b";
+    return false;
+  }
+
+  if (n >= 3) parse_castling(fields[2]);
+  if (n >= 4) parse_en_passant(fields[3]);
 
   int fifty = 0, fullMove = 1;
   if (n >= 5 && !parse_counter(fields[4], &fifty)) fifty = 0;
@@ -315,40 +341,70 @@ bool Position::parse_fen(const std::string& fen, bool chess960, bool strict) {
 }
 
 // Ranks 8 to 1, each exactly eight squares; one king per side.
-bool Position::parse_placement(const std::string& field) {
+bool Position::parse_placement(const std::string& field, std::string& fault) {
   int rank = RANK_8, file = FILE_A;
   int perSide[2] = {0, 0};
+  const auto rank_fault = [&](const char* what) {
+    fault = "rank " + std::to_string(rank + 1) + " has " + what + " than eight squares";
+    return false;
+  };
   for (char ch : field) {
     if (ch == '/') {
-      if (file != 8 || rank == RANK_1) return false;
+      if (file < 8) return rank_fault("fewer");
+      if (rank == RANK_1) {
+        fault = "more than eight ranks";
+        return false;
+      }
       --rank;
       file = FILE_A;
     } else if (ch >= '1' && ch <= '8') {
       file += ch - '0';
-      if (file > 8) return false;
+      if (file > 8) return rank_fault("more");
     } else {
       const char* hit = std::isalpha(static_cast<unsigned char>(ch)) ? std::strchr(PieceLetters, ch) : nullptr;
-      if (!hit || file >= 8) return false;
+      if (!hit) {
+        fault = quoted(ch) + " in the placement is neither a piece nor a count of squares";
+        return false;
+      }
+      if (file >= 8) return rank_fault("more");
       const Piece p = Piece(hit - PieceLetters);
-      if (++perSide[color_of(p)] > 16) return false;
+      if (++perSide[color_of(p)] > 16) {
+        fault = std::string("more than 16 ") + ColorNames[color_of(p)] + " pieces";
+        return false;
+      }
       place_piece(p, make_square(BoardFile(file), BoardRank(rank)));
       ++file;
     }
   }
-  return rank == RANK_1 && file == 8 && counts[WK] == 1 && counts[BK] == 1;
+  if (rank != RANK_1) {
+    fault = "fewer than eight ranks";
+    return false;
+  }
+  if (file < 8) return rank_fault("fewer");
+  for (Color c = WHITE; c <= BLACK; ++c)
+    if (counts[make_piece(c, KING)] != 1) {
+      fault = std::string("not exactly one ") + ColorNames[c] + " king";
+      return false;
+    }
+  return true;
 }
 
-// K and Q name the outermost rook on that side, a file letter the rook on
-// that file. Strictly, a right needs the king on its first rank and an own
-// rook on the named square on the named side, and a right named twice must
-// name the same rook; otherwise such a letter is skipped.
-bool Position::parse_castling(const std::string& field, bool strict) {
+// Grants the castling rights the letters name, each only where the king and
+// its rook stand as the rules need them; any other letter is dropped on its
+// own. K and Q name the outermost rook on that side of the king, a file
+// letter the rook on that file. In standard chess the king must stand on
+// its e-file square and the rook on its corner: the move is written as the
+// king's two-square step, which says nothing about the rook. A right is
+// granted once; a second letter for the same side is dropped.
+void Position::parse_castling(const std::string& field) {
   for (char ch : field) {
+    if (!std::isalpha(static_cast<unsigned char>(ch))) continue;
     const Color c = (ch >= 'a' && ch <= 'z') ? BLACK : WHITE;
     const char up = c == BLACK ? char(ch - 'a' + 'A') : ch;
     const Square ksq = king_square(c);
     const Piece rook = make_piece(c, ROOK);
     const BoardRank firstRank = relative_rank(c, RANK_1);
+    if (rank_of(ksq) != firstRank) continue;
     Square rsq = NO_SQUARE;
     if (up == 'K' || up == 'Q') {
       const int start = up == 'K' ? FILE_H : FILE_A, step = up == 'K' ? -1 : 1;
@@ -357,54 +413,54 @@ bool Position::parse_castling(const std::string& field, bool strict) {
           rsq = make_square(BoardFile(f), firstRank);
           break;
         }
-      if (strict && rsq != NO_SQUARE && (up == 'K') != (rsq > ksq)) rsq = NO_SQUARE;
+      if (rsq != NO_SQUARE && (up == 'K') != (rsq > ksq)) continue;
     } else if (up >= 'A' && up <= 'H') {
       const Square s = make_square(BoardFile(up - 'A'), firstRank);
       if (piece_on(s) == rook) rsq = s;
-    } else {
-      if (strict) return false;
-      continue;
     }
-    if (rsq == NO_SQUARE || rank_of(ksq) != firstRank) {
-      if (strict) return false;
+    if (rsq == NO_SQUARE) continue;
+    if (!isChess960 && (ksq != relative_square(c, SQ_E1) ||
+                        (rsq != relative_square(c, SQ_A1) && rsq != relative_square(c, SQ_H1))))
       continue;
-    }
     const int r = (rsq > ksq ? CASTLE_WHITE_SHORT : CASTLE_WHITE_LONG) << c;
-    if ((st->castleFlags & r) && castleRookAt[r] != rsq) {
-      if (strict) return false;
-      continue;
-    }
+    if (st->castleFlags & r) continue;
     add_castle_right(ksq, rsq);
   }
-  return true;
 }
 
-// The square is kept only where a pawn of the side to move can capture onto
-// it. Strictly, it must also make sense: on the sixth rank seen from the side
-// to move, empty, with the pawn that has just made the double step in front
-// of it and the square that pawn started from empty.
-bool Position::parse_en_passant(const std::string& field, bool strict) {
+// The square is kept only where it makes sense: on the sixth rank seen from
+// the side to move, empty, with the pawn that has just made the double step
+// in front of it, the square that pawn started from empty, and a pawn of the
+// side to move that can capture onto it. Anything else means no square.
+void Position::parse_en_passant(const std::string& field) {
   const bool wellFormed =
       field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6');
-  if (!wellFormed) return !strict;
+  if (!wellFormed) return;
   const Square ep = make_square(BoardFile(field[0] - 'a'), BoardRank(field[1] - '1'));
   const Color them = flip(toMove);
   const int up = toMove == WHITE ? 8 : -8;
   const bool plausible = relative_rank(toMove, ep) == RANK_6 && square_is_empty(ep) && square_is_empty(ep + up) &&
                          piece_on(ep - up) == make_piece(them, PAWN);
-  if (!plausible) return !strict;
-  if (StepAttackSet[make_piece(them, PAWN)][ep] & pieces(PAWN, toMove)) st->epSquare = ep;
-  return true;
+  if (plausible && (StepAttackSet[make_piece(them, PAWN)][ep] & pieces(PAWN, toMove))) st->epSquare = ep;
 }
 
 // The placement rules a position from outside must satisfy; positions the
 // engine builds itself (material probes) are exempt.
-bool Position::fen_is_sound() const {
+bool Position::placement_is_sound(std::string& fault) const {
   for (Color c = WHITE; c <= BLACK; ++c)
-    if (piece_count(c, PAWN) > 8) return false;
-  if (pieces(PAWN) & (RankMask[RANK_1] | RankMask[RANK_8])) return false;
+    if (piece_count(c, PAWN) > 8) {
+      fault = std::string("more than 8 ") + ColorNames[c] + " pawns";
+      return false;
+    }
+  if (pieces(PAWN) & (RankMask[RANK_1] | RankMask[RANK_8])) {
+    fault = "a pawn on the first or last rank";
+    return false;
+  }
   const Color them = flip(toMove);
-  if (attackers_of(king_square(them), allPieces) & pieces(toMove)) return false;
+  if (attackers_of(king_square(them), allPieces) & pieces(toMove)) {
+    fault = "the side not to move is in check";
+    return false;
+  }
   return true;
 }
 

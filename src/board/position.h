@@ -106,9 +106,12 @@ class Position {
   // ---- set-up and text (FEN, diagram, flip)
 
   // Reads untrusted FEN text. The text is parsed into a temporary position
-  // and taken only if it is sound (see position.cpp); otherwise false is
-  // returned and this position is left exactly as it was.
-  bool from_fen(const std::string& fen, bool isChess960);
+  // and taken only if it can be a position (see position.cpp); otherwise
+  // false is returned, fault (when given) gets a short plain text naming
+  // what was wrong, and this position is left exactly as it was. Castling
+  // letters and an en-passant square the placement does not support are
+  // dropped, not refused.
+  bool from_fen(const std::string& fen, bool isChess960, std::string* fault = nullptr);
   // Reads FEN text built by the engine itself, such as the material probes
   // of the endgame registry: pawns on the first or last rank and the side not
   // to move in check are accepted. Structurally unusable text (squares off
@@ -244,11 +247,11 @@ class Position {
  private:
   template <bool Do>
   void do_castle_move(Move m);
-  bool parse_fen(const std::string& fen, bool isChess960, bool strict);
-  bool parse_placement(const std::string& field);
-  bool parse_castling(const std::string& field, bool strict);
-  bool parse_en_passant(const std::string& field, bool strict);
-  bool fen_is_sound() const;
+  bool parse_fen(const std::string& fen, bool isChess960, std::string& fault);
+  bool parse_placement(const std::string& field, std::string& fault);
+  void parse_castling(const std::string& field);
+  void parse_en_passant(const std::string& field);
+  bool placement_is_sound(std::string& fault) const;
   void finish_setup();
   void add_piece_to_list(Piece p, Square s);
   void move_piece(Piece pc, Square from, Square to);

@@ -76,30 +76,41 @@ void uci_reply() {
   write_line(text.str());
 }
 
-void set_position(Position& pos, Words& words) {
+// Sets up the position of a "position" command. A refused command says why
+// on an info line and returns false: a FEN that cannot be a position leaves
+// the previous position in place, and a move that is not legal where it
+// stands ends the list there, leaving the position reached before it.
+bool set_position(Position& pos, Words& words) {
   std::string word, fen;
-  if (!words.next(word)) return;
+  if (!words.next(word)) word.clear();
   if (word == "startpos") {
     fen = InitialFEN;
     words.next(word);  // "moves"
   } else if (word == "fen") {
     fen = words.join_until("moves");
   } else {
-    return;
+    write_line("info string Invalid position command: startpos or fen expected");
+    return false;
   }
 
-  // A text that does not describe a sound position leaves the previous
-  // one, and its moves mean nothing.
-  if (!pos.from_fen(fen, int(EngineOptions["UCI_Chess960"]) != 0)) return;
+  std::string fault;
+  if (!pos.from_fen(fen, int(EngineOptions["UCI_Chess960"]) != 0, &fault)) {
+    write_line("info string Invalid FEN: " + fault);
+    return false;
+  }
 
-  while (words.next(word)) {
+  for (int place = 1; words.next(word); ++place) {
     Move m = move_from_uci_string(pos, word);
-    if (m == MOVE_NONE) break;
+    if (m == MOVE_NONE) {
+      write_line("info string Illegal move " + std::to_string(place) + " in the move list: " + word);
+      return false;
+    }
     CheckInfo ci(pos);
     bool givesCheck = pos.move_gives_check(m, ci);
     pos.do_move(m, SetupStateRing[SetupStateCursor], ci, givesCheck);
     SetupStateCursor = (SetupStateCursor + 1) % SETUP_RING_SIZE;
   }
+  return true;
 }
 
 void set_option(Words& words) {
@@ -141,7 +152,14 @@ void key_command(const Position& pos) {
              "\npawn key: " + hex(pos.pawn_key()));
 }
 
-void go_command(const Position& pos, Words& words) {
+// After a refused "position" command the controller believes in a position
+// that does not stand here: no move of this one is an answer to it.
+void go_command(const Position& pos, bool positionRefused, Words& words) {
+  if (positionRefused) {
+    Threads.stop_and_wait_main();
+    write_line("bestmove (none)");
+    return;
+  }
   GoLimits limits;
   int time[2] = {0, 0}, inc[2] = {0, 0};
   std::vector<Move> searchMoves;
@@ -181,8 +199,9 @@ void go_command(const Position& pos, Words& words) {
 }
 
 
-// Runs one line; false once the loop is to end.
-bool execute(Position& pos, const std::string& line) {
+// Runs one line; false once the loop is to end. positionRefused is set by a
+// refused "position" command and cleared by the next sound one.
+bool execute(Position& pos, bool& positionRefused, const std::string& line) {
   Words words(line);
   std::string cmd;
   if (!words.next(cmd)) return true;  // a line without words asks for nothing
@@ -194,7 +213,7 @@ bool execute(Position& pos, const std::string& line) {
   if (cmd == "ponderhit") {
     Threads.ponderhit();
   } else if (cmd == "go") {
-    go_command(pos, words);
+    go_command(pos, positionRefused, words);
   } else if (cmd == "ucinewgame") {
     pos.from_fen(InitialFEN, false);
   } else if (cmd == "isready") {
@@ -203,7 +222,7 @@ bool execute(Position& pos, const std::string& line) {
     if (Threads[0].sleep_requested) SearchCache.resize(unsigned(int(EngineOptions["Hash"])));
     write_line("readyok");
   } else if (cmd == "position") {
-    set_position(pos, words);
+    positionRefused = !set_position(pos, words);
   } else if (cmd == "setoption") {
     set_option(words);
   } else if (cmd == "perft") {
@@ -230,9 +249,10 @@ bool execute(Position& pos, const std::string& line) {
 
 void uci_command_loop() {
   Position pos(InitialFEN, false, 0);
+  bool positionRefused = false;
   std::string line;
   while (read_line(line)) {
-    if (!execute(pos, line)) return;
+    if (!execute(pos, positionRefused, line)) return;
   }
   // The end of input is a "quit".
   Threads.stop_and_wait_main();

@@ -19,6 +19,7 @@ const char* const BaseFens[] = {
     "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
     "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "1r2k1r1/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1",
 };
 
 const char Alphabet[] = "pnbrqkPNBRQK12345678/ -wbKQkqABCDEFGHabcdefgh0912\t.x";
@@ -43,9 +44,39 @@ std::string mutate(std::string s, Rng64& rng) {
   return s;
 }
 
+// Castling rights and the en-passant square of an accepted text are ones
+// its placement supports: the king and rook stand where the rules need them
+// (in standard chess the king on its e-file square and the rook in its
+// corner), and the en-passant square lies behind the pawn that has just made
+// its double step, in reach of a pawn of the side to move.
+void expect_supported_rights(const Position& pos, const std::string& fen) {
+  for (int r : {CASTLE_WHITE_SHORT, CASTLE_WHITE_LONG, CASTLE_BLACK_SHORT, CASTLE_BLACK_LONG}) {
+    if (!pos.can_castle(r)) continue;
+    const Color c = (r & (CASTLE_WHITE_SHORT | CASTLE_WHITE_LONG)) ? WHITE : BLACK;
+    const Square ksq = pos.king_square(c), rsq = pos.castle_rook_square(r);
+    EXPECT_EQ(rank_of(ksq), relative_rank(c, RANK_1)) << fen;
+    EXPECT_EQ(pos.piece_on(rsq), make_piece(c, ROOK)) << fen;
+    EXPECT_EQ(rank_of(rsq), rank_of(ksq)) << fen;
+    EXPECT_EQ(rsq > ksq, (r & (CASTLE_WHITE_SHORT | CASTLE_BLACK_SHORT)) != 0) << fen;
+    if (!pos.is_chess960()) {
+      EXPECT_EQ(ksq, relative_square(c, SQ_E1)) << fen;
+      EXPECT_TRUE(rsq == relative_square(c, SQ_A1) || rsq == relative_square(c, SQ_H1)) << fen;
+    }
+  }
+  const Square ep = pos.ep_square();
+  if (ep == NO_SQUARE) return;
+  const Color us = pos.side_to_move(), them = flip(us);
+  const int up = us == WHITE ? 8 : -8;
+  EXPECT_EQ(relative_rank(us, ep), RANK_6) << fen;
+  EXPECT_EQ(pos.piece_on(ep), NO_PIECE) << fen;
+  EXPECT_EQ(pos.piece_on(ep - up), make_piece(them, PAWN)) << fen;
+  EXPECT_TRUE(pos.attackers_of(ep) & pos.pieces(PAWN, us)) << fen;
+}
+
 // Everything the position offers must work on an accepted text.
 void exercise(Position& pos, const std::string& fen) {
   ASSERT_TRUE(pos.state_is_consistent()) << fen;
+  expect_supported_rights(pos, fen);
   Position again;
   ASSERT_TRUE(again.from_fen(pos.to_fen_string(), pos.is_chess960())) << fen << " -> " << pos.to_fen_string();
   EXPECT_EQ(again.key(), pos.key()) << fen;

@@ -79,10 +79,11 @@ TEST(MoveText, CoordinateNotationReadOnlyAsLegalMoves) {
 
 TEST(MoveText, CastlingTextFollowsTheChess960Setting) {
   Position pos;
-  // Rooks on b1 and g1: in standard notation the king still goes to c1 / g1.
+  // Rooks on b1 and g1: standard chess has no castling there (its text, the
+  // king's step, could not tell the rook), so no move is written e1g1 / e1c1.
   setup(pos, "4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1");
-  EXPECT_EQ(move_from_uci_string(pos, "e1g1"), make_castle_move(SQ_E1, SQ_G1));
-  EXPECT_EQ(move_from_uci_string(pos, "e1c1"), make_castle_move(SQ_E1, SQ_B1));
+  EXPECT_EQ(move_from_uci_string(pos, "e1g1"), MOVE_NONE);
+  EXPECT_EQ(move_from_uci_string(pos, "e1c1"), MOVE_NONE);
   EXPECT_EQ(move_from_uci_string(pos, "e1b1"), MOVE_NONE);
   setup(pos, "4k3/8/8/8/8/8/8/1R2K1R1 w KQ - 0 1", true);
   EXPECT_EQ(move_from_uci_string(pos, "e1g1"), make_castle_move(SQ_E1, SQ_G1));

@@ -100,68 +100,131 @@ TEST(PositionSetup, CastlingRookSearchStaysOnTheBackRank) {
   EXPECT_EQ(g.pos.castle_rook_square(CASTLE_WHITE_LONG), SQ_A1);
 }
 
-// Untrusted text is taken only when it describes a sound position; anything
-// else is refused and leaves the previous position exactly as it was.
+// Untrusted text is taken only when it can be a position; anything else is
+// refused with a plain reason and leaves the previous position exactly as
+// it was.
 TEST(PositionSetup, UnsoundOrMalformedFenIsRefusedAndChangesNothing) {
   const struct {
     const char* fen;
-    bool ok;
+    const char* fault;  // null when the text is taken
   } cases[] = {
-      {"", false},
-      {"   ", false},
-      {"rnbqkbnr", false},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", false},                 // no side to move
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", false},    // bad side
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", false},     // short rank
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", false},   // long rank
-      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},    // digit past the edge
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", false},             // seven ranks
-      {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},  // nine ranks
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", false},   // trailing slash
-      {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},    // unknown letter
-      {"rnbqkbnr/ppp.pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},    // dot
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1", false},      // no white king
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w kq - 0 1", false},      // two white kings
-      {"k7/8/8/8/8/8/8/7K w - - 0 1 k", true},                                // extra words ignored
-      {"4k3/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", true},
-      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", false},                       // nine black pawns
-      {"nnnnknnn/nnnnnnnn/n7/8/8/8/8/4K3 w - - 0 1", false},                  // seventeen black pieces
-      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", false},                              // pawn on rank 8
-      {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", false},                              // pawn on rank 1
-      {"4k3/8/8/8/8/8/8/4K2r w - - 0 1", true},                               // side to move in check
-      {"4k2R/8/8/8/8/8/8/4K3 w - - 0 1", false},                              // side not to move in check
-      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false},                               // right without a rook
-      {"4k3/8/8/8/8/8/4K3/7R w K - 0 1", false},                              // king off its first rank
-      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", false},                              // short right, rook only long
-      {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1", false},                              // long right, rook only short
-      {"4k3/8/8/8/8/8/8/4K2R w A - 0 1", false},                              // file with no rook
-      {"4k3/8/8/8/8/8/8/4K2R w KX - 0 1", false},                             // unknown castling letter
-      {"4k3/8/8/8/8/8/8/4KR1R w HF - 0 1", false},                            // two rooks for one right
-      {"4k3/8/8/8/4Pp2/8/8/4K3 w - e3 0 1", false},                           // wrong rank for the side
-      {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", false},                              // no pawn that just moved
-      {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", false},                         // square occupied
-      {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6 0 1", false},                         // start square occupied
-      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", true},
-      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", false},                              // not a square
-      {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", false},
+      {"", "no placement"},
+      {"   ", "no placement"},
+      {"rnbqkbnr", "fewer than eight ranks"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "no side to move"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "the side to move must be w or b"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1", "the side to move must be w or b"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR white KQkq - 0 1", "the side to move must be w or b"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1", "rank 1 has fewer than eight squares"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "rank 1 has more than eight squares"},
+      {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "'9' in the placement is neither a piece nor a count of squares"},
+      {"rnbqkbnr/pppppppp/54/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 6 has more than eight squares"},
+      {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 7 has fewer than eight squares"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", "fewer than eight ranks"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "more than eight ranks"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", "more than eight ranks"},
+      {"rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "'x' in the placement is neither a piece nor a count of squares"},
+      {"rnbqkbnr/ppp.pppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "'.' in the placement is neither a piece nor a count of squares"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1", "not exactly one white king"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNR w kq - 0 1", "not exactly one white king"},
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", "not exactly one black king"},
+      {"k7/8/8/8/8/8/8/7K w - - 0 1 k", nullptr},  // extra words ignored
+      {"4k3/8/8/8/8/8/8/QQQQKQQQ w - - 0 1", nullptr},
+      {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "more than 8 black pawns"},
+      {"nnnnknnn/nnnnnnnn/n7/8/8/8/8/4K3 w - - 0 1", "more than 16 black pieces"},
+      {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn on the first or last rank"},
+      {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn on the first or last rank"},
+      {"4k3/8/8/8/8/8/8/4K2r w - - 0 1", nullptr},  // side to move in check
+      {"4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "the side not to move is in check"},
+      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", nullptr},
   };
   for (const auto& c : cases) {
     Position pos;
     ASSERT_TRUE(pos.from_fen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 20", false));
     const std::string before = pos.to_fen_string();
     const Key key = pos.key();
-    EXPECT_EQ(pos.from_fen(c.fen, false), c.ok) << '"' << c.fen << '"';
-    if (!c.ok) {
+    std::string fault = "untouched";
+    EXPECT_EQ(pos.from_fen(c.fen, false, &fault), c.fault == nullptr) << '"' << c.fen << '"';
+    if (c.fault) {
+      EXPECT_EQ(fault, c.fault) << c.fen;
       EXPECT_EQ(pos.to_fen_string(), before) << c.fen;
       EXPECT_EQ(pos.key(), key) << c.fen;
+    } else {
+      EXPECT_EQ(fault, "untouched") << c.fen;
     }
     EXPECT_TRUE(pos.state_is_consistent()) << c.fen;
   }
-  // Text with an embedded NUL character, which a C string cannot carry.
+  // Text with an embedded NUL character, which a C string cannot carry; the
+  // reason does not quote it.
   Position pos;
   ASSERT_TRUE(pos.from_fen(StartFen, false));
-  EXPECT_FALSE(pos.from_fen(std::string("4k3/8/8/8/8/8/8/4K2\0 w - - 0 1", 30), false));
+  std::string fault;
+  EXPECT_FALSE(pos.from_fen(std::string("4k3/8/8/8/8/8/8/4K2\0 w - - 0 1", 30), false, &fault));
+  EXPECT_EQ(fault, "a control or non-ASCII character in the placement is neither a piece nor a count of squares");
   EXPECT_EQ(pos.to_fen_string(), StartFen);
+}
+
+// What the placement does not support is dropped, each letter on its own,
+// and the rest of the text is read: castling rights only where king and
+// rook stand as the rules need them (in standard chess the king on its
+// e-file square and the rook in its corner), an en-passant square only
+// behind a pawn that has just made its double step and in reach of a pawn
+// of the side to move.
+TEST(PositionSetup, CastlingAndEnPassantThePlacementDoesNotSupportAreDropped) {
+  const struct {
+    const char* in;
+    bool chess960;
+    const char* out;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/4K3 w K - 0 1", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},              // no rook
+      {"4k3/8/8/8/8/8/4K3/7R w K - 0 1", false, "4k3/8/8/8/8/8/4K3/7R w - - 0 1"},            // king off rank 1
+      {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", false, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1"},            // rook only long
+      {"4k3/8/8/8/8/8/8/4K2R w Q - 0 1", false, "4k3/8/8/8/8/8/8/4K2R w - - 0 1"},            // rook only short
+      {"4k3/8/8/8/8/8/8/4K2R w A - 0 1", false, "4k3/8/8/8/8/8/8/4K2R w - - 0 1"},            // file with no rook
+      {"4k3/8/8/8/8/8/8/4K2R w KX - 0 1", false, "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},           // no such letter
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkqx - 0 1", false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w -KQ - 0 1", false, "r3k2r/8/8/8/8/8/8/R3K2R w KQ - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/4K2R w KQkq - 0 1", false, "r3k2r/8/8/8/8/8/8/4K2R w Kkq - 0 1"},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", false, "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"},
+      {"4k3/8/8/8/8/8/8/4KR1R w HF - 0 1", false, "4k3/8/8/8/8/8/8/4KR1R w K - 0 1"},         // f1 is no corner
+      {"4k3/8/8/8/8/8/8/4KR1R w HF - 0 1", true, "4k3/8/8/8/8/8/8/4KR1R w H - 0 1"},          // one rook a side
+      {"4k3/8/8/8/8/8/8/4KR1R w FH - 0 1", true, "4k3/8/8/8/8/8/8/4KR1R w F - 0 1"},
+      // Standard chess: the king on e1 and the rook in its corner, or nothing.
+      {"4rkr1/4p1p1/8/8/8/8/6PP/6KR w K - 0 1", false, "4rkr1/4p1p1/8/8/8/8/6PP/6KR w - - 0 1"},
+      {"4rkr1/4p1p1/8/8/8/8/6PP/6KR w K - 0 1", true, "4rkr1/4p1p1/8/8/8/8/6PP/6KR w H - 0 1"},
+      {"4k3/8/8/8/8/8/8/RK6 w Q - 0 1", false, "4k3/8/8/8/8/8/8/RK6 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/RK6 w Q - 0 1", true, "4k3/8/8/8/8/8/8/RK6 w A - 0 1"},
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", false, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w - - 0 1"},
+      {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", true, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1"},
+      {"rk5r/8/8/8/8/8/8/R3K1RR w KQkq - 0 1", false, "rk5r/8/8/8/8/8/8/R3K1RR w KQ - 0 1"},
+      // En passant.
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", false,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", false, StartFen},
+      {"4k3/8/8/8/4Pp2/8/8/4K3 w - e3 0 1", false, "4k3/8/8/8/4Pp2/8/8/4K3 w - - 0 1"},     // wrong rank
+      {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},           // no pawn moved
+      {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", false, "4k3/8/4n3/3Pp3/8/8/8/4K3 w - - 0 1"}, // occupied
+      {"4k3/4p3/8/3Pp3/8/8/8/4K3 w - e6 0 1", false, "4k3/4p3/8/3Pp3/8/8/8/4K3 w - - 0 1"}, // start occupied
+      {"4k3/8/8/4p3/8/8/8/4K3 w - e6 0 1", false, "4k3/8/8/4p3/8/8/8/4K3 w - - 0 1"},       // no capturer
+      {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6x 0 1", false, "4k3/8/8/3Pp3/8/8/8/4K3 w - - 0 1"},
+      // Counters: the leading number, as everywhere; none gives the default.
+      {"4k3/8/8/8/8/8/8/4K3 w - - 3abc 5.", false, "4k3/8/8/8/8/8/8/4K3 w - - 3 5"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - +4 +6", false, "4k3/8/8/8/8/8/8/4K3 w - - 4 6"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - x y", false, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - -5 -5", false, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 9 99999999999999999999", false, "4k3/8/8/8/8/8/8/4K3 w - - 9 1000000"},
+  };
+  for (const auto& c : cases) {
+    Position pos;
+    ASSERT_TRUE(pos.from_fen(c.in, c.chess960)) << c.in;
+    EXPECT_EQ(pos.to_fen_string(), c.out) << c.in << (c.chess960 ? " (Chess960)" : "");
+    EXPECT_TRUE(pos.state_is_consistent()) << c.in;
+  }
 }
 
 // Positions the engine builds itself to read a material key may break the

@@ -107,9 +107,10 @@ class CommandLine(unittest.TestCase):
         self.assertEqual((counts[0][3], counts[1][3], counts[2][3]), (20, 48, 14))
 
     def test_bench_perft_refuses_depths_without_a_count(self):
+        # A failure, so the status says so.
         for limit in ("0", "-3", "abc", "65", "99999999999"):
             status, out, err = engine.run(["bench", "16", "1", limit, "default", "perft"])
-            self.assertEqual(status, 0, limit)
+            self.assertEqual(status, 1, limit)
             self.assertEqual(out, [engine.banner()], limit)
             self.assertEqual(err, ["Perft depth must lie between 1 and 64"], limit)
 

@@ -85,8 +85,12 @@ class HostileInput(unittest.TestCase):
             e.send("position fen " + GOOD)
             baseline = e.ask("d")
             for line in refused:
-                e.send(line)
+                info = e.ask(line)
+                # One line that says why, and no more.
+                self.assertEqual(len(info), 1, line[:80])
+                self.assertTrue(info[0].startswith("info string Invalid "), (line[:80], info[0][:80]))
                 self.assertEqual(e.ask("d"), baseline, line[:80])
+                self.assertEqual(e.ask("go depth 1"), ["bestmove (none)"], line[:80])
             self.assertEqual(e.quit(), 0)
 
     def test_raw_bytes_and_a_missing_final_line_feed(self):

@@ -244,6 +244,69 @@ class Release(SearchTestCase):
             self.assertEqual(e.quit(), 0)
 
 
+class RefusedPosition(SearchTestCase):
+    """After a refused position command no position stands that the GUI
+    believes in: go answers at once with no move, until a sound position
+    command arrives."""
+
+    REFUSED = [
+        # (command, its info line)
+        ("position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string Invalid FEN: not exactly one white king"),
+        ("position fen r3k2r/8/8/8/8/8/8/4K2R W KQkq - 0 1",
+         "info string Invalid FEN: the side to move must be w or b"),
+        ("position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1", "info string Invalid FEN: the side not to move is in check"),
+        ("position fen", "info string Invalid FEN: no placement"),
+        ("position startpos moves e2e4 e7e5 g1f9", "info string Illegal move 3 in the move list: g1f9"),
+        ("position startpos moves e2e4 e2e4", "info string Illegal move 2 in the move list: e2e4"),
+        ("position startpos moves e2e4 e7e5 E1E2", "info string Illegal move 3 in the move list: E1E2"),
+        # Standard chess has no castling right with this king and rook.
+        ("position fen 4rkr1/4p1p1/8/8/8/8/6PP/6KR w K - 0 1 moves g1h1",
+         "info string Illegal move 1 in the move list: g1h1"),
+        ("position kiwipete", "info string Invalid position command: startpos or fen expected"),
+        ("position", "info string Invalid position command: startpos or fen expected"),
+    ]
+    GOES = ["go depth 2", "go infinite", "go ponder", "go movetime 100000", "go wtime 100000 btime 100000",
+            "go searchmoves e2e4 d2d4", "go", "go nodes 1000"]
+
+    def test_go_answers_no_move_until_a_sound_position(self):
+        with self.engine() as e:
+            for line, info in self.REFUSED:
+                e.send(START)
+                self.assertRegex(e.search("go depth 1")[-1], BESTMOVE)
+                self.assertEqual(e.ask(line), [info], line)
+                for go in self.GOES:
+                    self.assertEqual(e.search(go), ["bestmove (none)"], (line, go))
+                # A new game does not make the refused position stand.
+                self.assertEqual(e.ask("ucinewgame"), [])
+                self.assertEqual(e.search("go depth 1"), ["bestmove (none)"], line)
+            e.send(START)
+            self.assertRegex(e.search("go depth 1")[-1], BESTMOVE)
+            self.assertEqual(e.quit(), 0)
+
+    def test_a_refused_fen_gets_no_move_of_the_previous_position(self):
+        # The refused FEN once got a black move of the previous position.
+        with self.engine() as e:
+            e.send("position startpos moves e2e4")
+            self.assertEqual(e.ask("position fen 8/8/8/8/8/8/8/8 w - - 0 1"),
+                             ["info string Invalid FEN: not exactly one white king"])
+            self.assertEqual(e.search("go depth 2"), ["bestmove (none)"])
+            # The debug commands work on the position that stands.
+            self.assertEqual(e.perft(1), 20)
+            self.assertEqual(e.quit(), 0)
+
+    def test_a_running_search_is_answered_first(self):
+        with self.engine() as e:
+            e.send(START)
+            e.send("go infinite")
+            e.read_until(lambda l: l.startswith("info depth 2 "), 60)
+            e.send("position startpos moves e2e4 e7e5 g1f9")
+            lines = e.search("go depth 1", 60)
+            self.assertIn("info string Illegal move 3 in the move list: g1f9", lines)
+            self.assertRegex(lines[-1], r"^bestmove %s ponder " % MOVE)  # the infinite search's answer
+            self.assertEqual(e.read_line(), "bestmove (none)")
+            self.assertEqual(e.quit(), 0)
+
+
 class ManyThreads(SearchTestCase):
     """With helpers the node counts depend on timing; only what holds
     whatever the timing is checked."""
@@ -284,6 +347,13 @@ class BookAndLog(SearchTestCase):
             e.send("setoption name OwnBook value false")
             e.send(START)
             self.assertEqual(len(infos(e.search("go depth 2"))), 2)
+            # Nor is the book asked for the position that stands after a
+            # refused one.
+            e.send("setoption name OwnBook value true")
+            e.send(START)
+            e.send("position fen 8/8/8/8/8/8/8/8 w - - 0 1")
+            self.assertEqual(e.search("go depth 5"), ["info string Invalid FEN: not exactly one white king",
+                                                      "bestmove (none)"])
             self.assertEqual(e.quit(), 0)
 
     def test_search_log_holds_a_header_the_iterations_and_a_footer_per_search(self):
