@@ -109,10 +109,12 @@ void run_bench(int argc, char* argv[]) {
     }
   }
 
-  // A count below one ply is not defined, and a deep one would not end.
+  // A count below one ply is not defined, and a deep one would not end: a
+  // failure like an unreadable file, which ends the same way.
   if (kind == "perft" && (limit < 1 || limit > MAX_PERFT_PLIES)) {
     write_error_line("Perft depth must lie between 1 and " + std::to_string(MAX_PERFT_PLIES));
-    return;
+    Threads.shutdown();
+    std::_Exit(EXIT_FAILURE);
   }
 
   // An unsound text is skipped: it is neither counted nor searched.

@@ -91,13 +91,14 @@ class CommandLine(unittest.TestCase):
                 f.write(b"\n" + engine.START_FEN.encode() + b"\r\n\n\n"
                         b"8/8/8/8/8/8/8/KK5k w - - 0 1\n"     # two white kings: skipped
                         b"   \n"                               # white space only: skipped
+                        b"4k3/8/8/8/8/8/8/R3K2R w KQkq e3 0 1\n"  # no black rights, no square: read
                         b"4k3/8/8/8/8/8/8/4K2R w K - 0 1")     # no final line feed
             # A relative name: emulated Windows programs see the folder as their own.
             status, _, err = engine.run(["bench", "16", "1", "2", "positions.txt", "perft"], seconds=60, cwd=tmp)
             self.assertEqual(status, 0)
             counts, totals = perft_report(err)
-            self.assertEqual(counts, [(1, 2, 2, 400), (2, 2, 2, 66)])
-            self.assertEqual(totals[2], "Nodes searched  : 466")
+            self.assertEqual(counts, [(1, 3, 2, 400), (2, 3, 2, 112), (3, 3, 2, 66)])
+            self.assertEqual(totals[2], "Nodes searched  : 578")
 
     def test_bench_perft_depth_one_counts_legal_moves(self):
         status, _, err = engine.run(["bench", "16", "1", "1", "default", "perft"])
