@@ -12,7 +12,10 @@ int usable_cpu_count(int systemCount) {
   return systemCount > 32 ? 32 : systemCount;
 }
 
-int online_cpus() { return usable_cpu_count(platform::system_cpu_count()); }
+int online_cpus() {
+  const int mine = platform::process_cpu_count();
+  return usable_cpu_count(mine >= 1 ? mine : platform::system_cpu_count());
+}
 
 void prefetch_hint(const void* addr) { platform::prefetch_two_lines(addr); }
 

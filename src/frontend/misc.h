@@ -15,7 +15,9 @@
 // 64 bits keep those exact however long the program runs.
 int64_t now_ms();
 
-// Processors online, at least 1 and at most 32 (the thread limit).
+// Processors this process may run on (its affinity mask; those online when
+// the system cannot tell), at least 1 and at most 32 (the thread limit). A
+// process pinned to a few cores runs no more threads than it has cores.
 int online_cpus();
 // The same bounds applied to a count as the system reports it.
 int usable_cpu_count(int systemCount);

@@ -48,6 +48,13 @@ int64_t now_ms();
 // Processors online as the system reports them (may be below 1 when it
 // cannot tell).
 int system_cpu_count();
+// Processors this process may run on (its affinity mask); below 1 when the
+// system cannot tell.
+int process_cpu_count();
+
+// Gives the processor to another thread that is ready to run, if any; a
+// thread that polls calls it so that threads with work are not starved.
+void yield_processor();
 
 // Hint to fetch the two cache lines at addr; a no-op where not supported.
 void prefetch_two_lines(const void* addr);

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -75,6 +76,17 @@ int64_t now_ms() {
 }
 
 int system_cpu_count() { return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)); }
+
+int process_cpu_count() {
+#ifdef CPU_COUNT
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return 0;
+}
+
+void yield_processor() { sched_yield(); }
 
 void prefetch_two_lines(const void* addr) {
 #if VELKOR_PREFETCH

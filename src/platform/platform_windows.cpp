@@ -94,6 +94,16 @@ int system_cpu_count() {
   return static_cast<int>(info.dwNumberOfProcessors);
 }
 
+int process_cpu_count() {
+  DWORD_PTR processMask = 0, systemMask = 0;
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask)) return 0;
+  int count = 0;
+  for (; processMask; processMask &= processMask - 1) ++count;
+  return count;
+}
+
+void yield_processor() { SwitchToThread(); }
+
 // The prefetch instructions belong to SSE, which the 32-bit target does not
 // assume for the rest of the code; every processor that runs these Windows
 // programs has it.

@@ -252,13 +252,8 @@ void id_loop(Position& pos) {
       ss->skippedMove = MOVE_NONE;
       stopSearch = v < rBeta;
     }
-    if (stopSearch) {
-      // While pondering the answer waits for "ponderhit".
-      if (ActiveLimits.ponder)
-        StopSignals.stopAtPonderhit = true;
-      else
-        StopSignals.stop = true;
-    }
+    // While pondering the answer waits for "ponderhit".
+    if (stopSearch) Threads.stop_or_await_ponderhit();
   }
 
   if (SkillActive) {

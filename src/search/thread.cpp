@@ -250,6 +250,21 @@ void ThreadsManager::ponderhit() {
   if (release) stop_and_wait_main();
 }
 
+// The ponder test and the flag it decides, under thread 0's wakeLock like
+// both steps of ponderhit(): a "ponderhit" either comes first, and the search
+// stops here, or finds stopAtPonderhit set and stops the search itself. Left
+// unguarded, one arriving between the two steps would release nothing, and
+// the search would skip its time rules until the timer's maximum-time stop.
+void ThreadsManager::stop_or_await_ponderhit() {
+  Thread& main = slots[MAIN_THREAD];
+  platform::lock_grab(main.wakeLock);
+  if (ActiveLimits.ponder)
+    StopSignals.stopAtPonderhit = true;
+  else
+    StopSignals.stop = true;
+  platform::lock_release(main.wakeLock);
+}
+
 void ThreadsManager::set_timer_interval(int msec) {
   Thread& timer = slots[TIMER_THREAD];
   platform::lock_grab(timer.wakeLock);

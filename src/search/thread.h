@@ -114,6 +114,9 @@ class ThreadsManager {
   // The "ponderhit" command: the search leaves the opponent's time, and one
   // that already waits for its release answers now.
   void ponderhit();
+  // Iterative deepening's time rules end the search: it stops at once, or,
+  // while pondering, holds its answer until "ponderhit".
+  void stop_or_await_ponderhit();
   void set_timer_interval(int msec);
 
   Thread& operator[](int i) { return slots[i]; }

@@ -144,6 +144,9 @@ TEST(PlatformClock, NowIsWallClockMillisecondsInSixtyFourBits) {
 
 TEST(PlatformSystem, ReportsAtLeastOneProcessorAndPrefetchIsHarmless) {
   EXPECT_GE(platform::system_cpu_count(), 1);
+  EXPECT_GE(platform::process_cpu_count(), 1);
+  EXPECT_LE(platform::process_cpu_count(), platform::system_cpu_count());
+  platform::yield_processor();  // returns whether or not another thread ran
   alignas(64) static unsigned char buffer[256] = {1, 2, 3};
   platform::prefetch_two_lines(buffer);
   platform::prefetch_two_lines(buffer + 100);  // need not be aligned

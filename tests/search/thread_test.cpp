@@ -3,6 +3,7 @@
 // state or as a hang (which the test runner's time-out turns into a failure).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "board/position.h"
 #include "frontend/misc.h"
 #include "frontend/ucioption.h"
+#include "platform/platform.h"
 #include "search/limits.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -118,6 +120,68 @@ TEST_F(RunningThreads, PonderhitIsNeverLost) {
     Threads.start_search(pos, depth_limit(1), {}, false);
     ASSERT_TRUE(main_is_idle()) << "round " << i;
   }
+}
+
+// Spins a while before giving the processor away, so that on several cores
+// the two sides meet within nanoseconds and on one core neither starves.
+template <class Ready>
+void await(Ready ready) {
+  for (int spins = 0; !ready(); ++spins)
+    if (spins % 1024 == 1023) platform::yield_processor();
+}
+
+void pause(int rounds) {
+  for (volatile int spin = rounds; spin > 0; spin = spin - 1) {
+  }
+}
+
+struct TimeRulesSide {
+  std::atomic<int> round{0};
+  std::atomic<int> done{0};
+  std::atomic<bool> quit{false};
+  platform::NativeThread handle;
+
+  static void run(void* arg) {
+    TimeRulesSide& side = *static_cast<TimeRulesSide*>(arg);
+    for (int seen = 0;;) {
+      await([&] { return side.round != seen || side.quit; });
+      if (side.quit) return;
+      seen = side.round;
+      pause(seen % 3 * 16);
+      Threads.stop_or_await_ponderhit();
+      side.done = seen;
+    }
+  }
+};
+
+// Iterative deepening's time rules ending a ponder search meet a
+// "ponderhit" in every relative timing: each round starts both sides at once,
+// each held back by a varying few hundred nanoseconds, so the rounds sweep
+// the moment of the ponderhit across the rules' test of the ponder flag and
+// their setting of stopAtPonderhit. Whatever the order, the search must end
+// up stopped; one left holding its answer for a ponderhit that has already
+// come would search on to the timer's maximum-time stop. (Where the two steps
+// are not guarded, some hundreds of the rounds lose the ponderhit on a
+// machine with several cores.)
+TEST_F(RunningThreads, PonderhitMeetingTheTimeRulesAlwaysStopsTheSearch) {
+  TimeRulesSide side;
+  ASSERT_TRUE(platform::thread_create(side.handle, TimeRulesSide::run, &side));
+  int lost = 0;
+  const int rounds = 50000;
+  for (int i = 1; i <= rounds; ++i) {
+    ActiveLimits.ponder = 1;
+    StopSignals = SearchSignals();
+    side.round = i;
+    pause(i * 7 % 1024);
+    Threads.ponderhit();
+    await([&] { return side.done == i; });
+    if (!StopSignals.stop) ++lost;
+  }
+  side.quit = true;
+  platform::thread_join(side.handle);
+  EXPECT_EQ(lost, 0) << "of " << rounds << " rounds";
+  ActiveLimits = GoLimits();
+  StopSignals = SearchSignals();
 }
 
 TEST_F(RunningThreads, OptionsActivateHelpersAndGiveThemTables) {
