@@ -412,7 +412,8 @@ template Value ThreadsManager::split<true>(Position&, Search::Stack*, Value, Val
 
 // Helpers run this for their whole life (sp null); a master runs it while its
 // split point sp is open. Without "Use Sleeping Threads" an active thread
-// without work polls its flags instead of sleeping.
+// without work polls its flags instead of sleeping, yielding the processor
+// on each round.
 void Thread::idle_loop(SplitPoint* sp) {
   for (;;) {
     while (sleep_requested || do_terminate || (Threads.sleepingThreads && !is_searching)) {
@@ -456,5 +457,11 @@ void Thread::idle_loop(SplitPoint* sp) {
       platform::lock_release(sp->lock);
       return;
     }
+
+    // A poll that found no work leaves the processor to threads that have
+    // some: with more threads than free cores, spinning pollers would starve
+    // the searching threads, the timer and the command thread. With a core
+    // to itself the yield returns at once.
+    if (!is_searching) platform::yield_processor();
   }
 }
