@@ -2,7 +2,9 @@
 on the timing, so these tests check only what holds whatever the timing: a
 legal best move, a search that ends by its limit or by stop, a clean exit."""
 
+import os
 import re
+import subprocess
 import tempfile
 import unittest
 
@@ -86,6 +88,20 @@ class ParallelSearch(unittest.TestCase):
             self.assertEqual(e.wait(), 0)
             lines = e.remaining_output()
             self.assertTrue(lines and BESTMOVE.match(lines[-1]), lines[-3:])
+
+    @unittest.skipUnless(hasattr(os, "sched_setaffinity"), "needs processor affinity")
+    def test_default_thread_count_follows_the_processors_the_engine_may_run_on(self):
+        # A match manager that pins the engine to a core or two: more threads
+        # than that would only take the processor from each other.
+        allowed = sorted(os.sched_getaffinity(0))
+        for cpus in {1, min(2, len(allowed))}:
+            chosen = set(allowed[:cpus])
+            result = subprocess.run(engine.command(), input=b"uci\nquit\n", stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=engine.timeout(30),
+                                    preexec_fn=lambda: os.sched_setaffinity(0, chosen))
+            options = [l for l in engine.split_lines(result.stdout) if l.startswith("option name ")]
+            self.assertIn("option name Threads type spin default %d min 1 max 32" % cpus, options)
+            self.assertIn("option name Min Split Depth type spin default 4 min 4 max 7", options)
 
     def test_bench_on_several_threads_counts_nodes(self):
         status, out, err = engine.run(["bench", "16", "4", "5", "default", "depth"], seconds=300)
