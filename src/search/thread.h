@@ -24,11 +24,17 @@ class MovePicker;
 constexpr int MAX_THREADS = 32;
 constexpr int MAX_SPLIT_POINTS = 8;
 
+// Cache line size assumed for keeping apart data that different threads
+// write (a wrong guess costs only speed).
+constexpr int CACHE_LINE = 64;
+
 // A node whose remaining moves its master shares with booked helpers. The
 // lock guards the picker, nodes, bestValue, moveCount, the slaves flags
 // after booking and, at the root, the root move list; alpha, cutoff and the
-// slaves flags are also read without it.
-struct SplitPoint {
+// slaves flags are also read without it. Records start on their own cache
+// line, and the slaves flags, which a waiting master polls, sit on another
+// than the lock and the values its slaves keep writing.
+struct alignas(CACHE_LINE) SplitPoint {
   SplitPoint* parentSplit = nullptr;  // the master's activeSplit when opened
   const Position* pos = nullptr;      // the master's position at the node
   Depth depth = DEPTH_ZERO;
@@ -38,18 +44,20 @@ struct SplitPoint {
   Move threat = MOVE_NONE;
   MovePicker* picker = nullptr;
   Search::Stack* stack = nullptr;  // the master's stack entry of the node
-  platform::Lock lock;
+  alignas(CACHE_LINE) platform::Lock lock;
   int64_t nodes = 0;
   Shared<Value> alpha = VALUE_ZERO;
   Value bestValue = VALUE_ZERO;
   int moveCount = 0;
   Shared<bool> cutoff = false;
-  Shared<bool> slaves[MAX_THREADS];  // booked and not finished yet
+  alignas(CACHE_LINE) Shared<bool> slaves[MAX_THREADS];  // booked and not finished yet
 };
 
 // One record per slot. The flags that other threads poll without a lock are
-// atomic; the rest is written under the locks described in thread.cpp.
-struct Thread {
+// atomic; the rest is written under the locks described in thread.cpp. Each
+// record starts on its own cache line, and the flags a polling thread reads
+// share none with its neighbour's split points.
+struct alignas(CACHE_LINE) Thread {
   SplitPoint splitStack[MAX_SPLIT_POINTS];  // the split points this thread is master of
   MaterialInfoTable materialCache;          // with its endgame registry
   PawnInfoTable pawnCache;
@@ -58,7 +66,7 @@ struct Thread {
   int selDepth = 0;
   platform::Lock wakeLock;
   platform::WaitCondition wakeCond;
-  SplitPoint* activeSplit = nullptr;  // where this thread works; null at the top
+  alignas(CACHE_LINE) SplitPoint* activeSplit = nullptr;  // where this thread works; null at the top
   std::atomic<int> splitsInUse{0};  // changed under splitLock, peeked at without it
   std::atomic<bool> is_searching{false};     // has work: a job (thread 0) or a booking
   std::atomic<bool> sleep_requested{false};  // thread 0: idle; helpers: not in the active set
