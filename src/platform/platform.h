@@ -56,6 +56,10 @@ int process_cpu_count();
 // thread that polls calls it so that threads with work are not starved.
 void yield_processor();
 
+// Cache line size assumed for keeping apart data that different threads
+// write (a wrong guess costs only speed).
+constexpr int CACHE_LINE = 64;
+
 // Hint to fetch the two cache lines at addr; a no-op where not supported.
 void prefetch_two_lines(const void* addr);
 

@@ -8,6 +8,7 @@
 
 #include "board/position.h"
 #include "board/types.h"
+#include "platform/platform.h"
 
 // A value that several threads read and write without a lock. Each access is
 // a whole (relaxed atomic) load or store, so a reader sees an old or a new
@@ -53,8 +54,9 @@ inline bool is_time_managed(const GoLimits& limits) {
 }
 
 // The flags that steer a running search, written and read without a lock by
-// the command thread, the timer and the searching threads.
-struct SearchSignals {
+// the command thread, the timer and the searching threads. Every thread reads
+// them at every node, so they keep a cache line of their own.
+struct alignas(platform::CACHE_LINE) SearchSignals {
   Shared<bool> stopAtPonderhit = false;
   Shared<bool> onFirstRootMove = false;
   Shared<bool> stop = false;

@@ -24,17 +24,13 @@ class MovePicker;
 constexpr int MAX_THREADS = 32;
 constexpr int MAX_SPLIT_POINTS = 8;
 
-// Cache line size assumed for keeping apart data that different threads
-// write (a wrong guess costs only speed).
-constexpr int CACHE_LINE = 64;
-
 // A node whose remaining moves its master shares with booked helpers. The
 // lock guards the picker, nodes, bestValue, moveCount, the slaves flags
 // after booking and, at the root, the root move list; alpha, cutoff and the
 // slaves flags are also read without it. Records start on their own cache
 // line, and the slaves flags, which a waiting master polls, sit on another
 // than the lock and the values its slaves keep writing.
-struct alignas(CACHE_LINE) SplitPoint {
+struct alignas(platform::CACHE_LINE) SplitPoint {
   SplitPoint* parentSplit = nullptr;  // the master's activeSplit when opened
   const Position* pos = nullptr;      // the master's position at the node
   Depth depth = DEPTH_ZERO;
@@ -44,20 +40,20 @@ struct alignas(CACHE_LINE) SplitPoint {
   Move threat = MOVE_NONE;
   MovePicker* picker = nullptr;
   Search::Stack* stack = nullptr;  // the master's stack entry of the node
-  alignas(CACHE_LINE) platform::Lock lock;
+  alignas(platform::CACHE_LINE) platform::Lock lock;
   int64_t nodes = 0;
   Shared<Value> alpha = VALUE_ZERO;
   Value bestValue = VALUE_ZERO;
   int moveCount = 0;
   Shared<bool> cutoff = false;
-  alignas(CACHE_LINE) Shared<bool> slaves[MAX_THREADS];  // booked and not finished yet
+  alignas(platform::CACHE_LINE) Shared<bool> slaves[MAX_THREADS];  // booked and not finished yet
 };
 
 // One record per slot. The flags that other threads poll without a lock are
 // atomic; the rest is written under the locks described in thread.cpp. Each
 // record starts on its own cache line, and the flags a polling thread reads
 // share none with its neighbour's split points.
-struct alignas(CACHE_LINE) Thread {
+struct alignas(platform::CACHE_LINE) Thread {
   SplitPoint splitStack[MAX_SPLIT_POINTS];  // the split points this thread is master of
   MaterialInfoTable materialCache;          // with its endgame registry
   PawnInfoTable pawnCache;
@@ -66,7 +62,7 @@ struct alignas(CACHE_LINE) Thread {
   int selDepth = 0;
   platform::Lock wakeLock;
   platform::WaitCondition wakeCond;
-  alignas(CACHE_LINE) SplitPoint* activeSplit = nullptr;  // where this thread works; null at the top
+  alignas(platform::CACHE_LINE) SplitPoint* activeSplit = nullptr;  // where this thread works; null at the top
   std::atomic<int> splitsInUse{0};  // changed under splitLock, peeked at without it
   std::atomic<bool> is_searching{false};     // has work: a job (thread 0) or a booking
   std::atomic<bool> sleep_requested{false};  // thread 0: idle; helpers: not in the active set
@@ -141,8 +137,10 @@ class ThreadsManager {
   void install_request(const Position& pos, const GoLimits& limits, const std::vector<Move>& searchMoves);
 
   Thread slots[MAX_THREADS + 1];
-  platform::Lock splitLock;
-  int activeThreads = 0;
+  // Every split takes the lock, while idle threads keep reading the two
+  // settings below it: they get lines of their own.
+  alignas(platform::CACHE_LINE) platform::Lock splitLock;
+  alignas(platform::CACHE_LINE) int activeThreads = 0;
   Shared<bool> sleepingThreads = false;
   platform::WaitCondition idleCond;  // thread 0 went idle; waited on with its wakeLock
   bool started = false;
