@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <new>
+#include <type_traits>
 
 #include "board/bitboard.h"
 #include "board/position.h"
 #include "board/types.h"
+#include "platform/platform.h"
 
 // Direct-mapped, always-replace table of Size entries (a power of two),
 // addressed by the low bits of a key. The entries are allocated once and
@@ -20,12 +20,14 @@ struct SimpleHash {
   SimpleHash() = default;
   SimpleHash(const SimpleHash&) = delete;
   SimpleHash& operator=(const SimpleHash&) = delete;
-  virtual ~SimpleHash() { delete[] entries; }
+  virtual ~SimpleHash() { platform::large_free(entries, sizeof(T) * Size); }
 
   // Makes sure the entries exist; a failed allocation ends the process.
+  // The platform hands out zero-filled, cache-line aligned memory.
   void allocate_entries() {
+    static_assert(std::is_trivial<T>::value, "entries live in raw zero-filled memory");
     if (entries) return;
-    entries = new (std::nothrow) T[Size];
+    entries = static_cast<T*>(platform::large_alloc(sizeof(T) * Size));
     if (!entries) {
       std::fprintf(stderr, "Failed to allocate %lu bytes for hash table.\n",
                    (unsigned long)(sizeof(T) * Size));
@@ -33,7 +35,6 @@ struct SimpleHash {
       // would free objects under them.
       std::_Exit(1);
     }
-    std::memset(static_cast<void*>(entries), 0, sizeof(T) * Size);
     // An empty slot must never answer a probe, not even for key 0 (no pawns,
     // or bare kings): give each slot a key whose low bits name another slot.
     for (int i = 0; i < Size; ++i) entries[i].key = Key(i ^ 1);

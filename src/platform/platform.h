@@ -1,10 +1,11 @@
 // The thin layer between the engine and the operating system: threads,
-// locks, condition variables, the clock, the processor count and the cache
-// prefetch hint. Everything above this header is platform-neutral; each
+// locks, condition variables, the clock, the processor count, large table
+// memory and the cache prefetch hint. Everything above this header is platform-neutral; each
 // platform supplies one implementation file (platform_<name>.cpp).
 #ifndef VELKOR_PLATFORM_H
 #define VELKOR_PLATFORM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -59,6 +60,14 @@ void yield_processor();
 // Cache line size assumed for keeping apart data that different threads
 // write (a wrong guess costs only speed).
 constexpr int CACHE_LINE = 64;
+
+// Memory for a large table: zero-filled, aligned to at least 64 bytes (one
+// cache line), backed by huge pages where the system offers them without
+// special rights. Returns null, never throws, when the system refuses or
+// when the size cannot be one object in this address space (more than half
+// of it on a 32-bit build). Release with large_free and the same size.
+void* large_alloc(uint64_t bytes);
+void large_free(void* block, uint64_t bytes);
 
 // Hint to fetch the two cache lines at addr; a no-op where not supported.
 void prefetch_two_lines(const void* addr);

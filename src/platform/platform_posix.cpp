@@ -1,10 +1,13 @@
-// POSIX threads and gettimeofday.
+// POSIX threads, gettimeofday and anonymous memory mappings.
 #include "platform/platform.h"
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include "build_config.h"
 
@@ -29,6 +32,15 @@ void* start_routine(void* p) {
   delete static_cast<Trampoline*>(p);
   t.routine(t.arg);
   return nullptr;
+}
+
+// Transparent huge pages come in 2 MB; a table that fills whole ones and
+// starts on their boundary can be backed by them completely, which spares
+// a TLB miss on nearly every probe of a large table.
+constexpr size_t HUGE_PAGE = size_t(2) << 20;
+
+size_t mapped_size(uint64_t bytes) {
+  return size_t(bytes >= HUGE_PAGE / 2 ? (bytes + HUGE_PAGE - 1) & ~uint64_t(HUGE_PAGE - 1) : bytes);
 }
 
 }  // namespace
@@ -87,6 +99,35 @@ int process_cpu_count() {
 }
 
 void yield_processor() { sched_yield(); }
+
+// An anonymous mapping is zero-filled by the system, page by page as it is
+// first touched. Tables of half a huge page or more are rounded up to whole
+// huge pages and placed on their boundary: the mapping is made one huge page
+// longer and the unaligned ends are given back.
+void* large_alloc(uint64_t bytes) {
+  if (bytes == 0 || bytes > uint64_t(PTRDIFF_MAX) - HUGE_PAGE) return nullptr;
+  const size_t size = mapped_size(bytes);
+  const bool huge = size >= HUGE_PAGE;
+  const size_t span = huge ? size + HUGE_PAGE : size;
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  if (!huge) return p;
+
+  char* start = static_cast<char*>(p);
+  char* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + HUGE_PAGE - 1) & ~uintptr_t(HUGE_PAGE - 1));
+  if (aligned > start) munmap(start, size_t(aligned - start));
+  char* end = aligned + size;
+  if (start + span > end) munmap(end, size_t(start + span - end));
+#ifdef MADV_HUGEPAGE
+  // Only advice: where the system has huge pages off, ordinary pages serve.
+  madvise(aligned, size, MADV_HUGEPAGE);
+#endif
+  return aligned;
+}
+
+void large_free(void* block, uint64_t bytes) {
+  if (block) munmap(block, mapped_size(bytes));
+}
 
 void prefetch_two_lines(const void* addr) {
 #if VELKOR_PREFETCH

@@ -104,6 +104,19 @@ int process_cpu_count() {
 
 void yield_processor() { SwitchToThread(); }
 
+// VirtualAlloc hands out zero-filled memory on 64 KB boundaries. Large
+// pages would need a privilege that ordinary accounts lack, so the tables
+// stay on ordinary pages.
+void* large_alloc(uint64_t bytes) {
+  if (bytes == 0 || bytes > uint64_t(PTRDIFF_MAX)) return nullptr;
+  return VirtualAlloc(nullptr, SIZE_T(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void large_free(void* block, uint64_t bytes) {
+  (void)bytes;
+  if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 // The prefetch instructions belong to SSE, which the 32-bit target does not
 // assume for the rest of the code; every processor that runs these Windows
 // programs has it.

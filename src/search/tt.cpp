@@ -2,13 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
 #include <string>
 
 #include "board/position.h"
 #include "frontend/misc.h"
 #include "platform/check.h"
+#include "platform/platform.h"
 
 TransTable SearchCache;
 
@@ -46,7 +45,13 @@ void TransEntry::write(uint32_t k, Value v, BoundType b, Depth d, Move m, int g,
   marginValue = int16_t(statM);
 }
 
-TransTable::~TransTable() { delete[] clusters; }
+TransTable::~TransTable() { release(); }
+
+void TransTable::release() {
+  platform::large_free(clusters, uint64_t(clusterCount) * sizeof(TransCluster));
+  clusters = nullptr;
+  clusterCount = 0;
+}
 
 uint64_t TransTable::clusters_for(unsigned megabytes) {
   const uint64_t bytes = uint64_t(megabytes) << 20;
@@ -59,16 +64,14 @@ void TransTable::resize(unsigned megabytes) {
   const uint64_t n = clusters_for(megabytes);
   if (n == clusterCount) return;
 
-  delete[] clusters;
-  clusters = nullptr;
-  clusterCount = 0;
-  // A size beyond the address space (4096 MB on a 32-bit build) cannot be
-  // asked for at all: it fails like any refused allocation.
-  if (n > std::numeric_limits<size_t>::max() / sizeof(TransCluster)) allocation_failed(megabytes);
-  clusters = new (std::nothrow) TransCluster[size_t(n)];
-  if (!clusters) allocation_failed(megabytes);
+  release();
+  // Fresh memory from the platform is already zero, so a new table starts
+  // empty without a pass over it. A 32-bit build refuses 2048 MB and more:
+  // no single object may be that large there.
+  void* block = platform::large_alloc(n * sizeof(TransCluster));
+  if (!block) allocation_failed(megabytes);
+  clusters = static_cast<TransCluster*>(block);
   clusterCount = size_t(n);
-  clear();
 }
 
 void TransTable::clear() {

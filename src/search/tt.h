@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/types.h"
 
@@ -47,6 +48,7 @@ struct TransCluster {
 
 static_assert(sizeof(TransEntry) == 16, "an entry is 16 bytes");
 static_assert(sizeof(TransCluster) == 64, "a cluster fills one cache line");
+static_assert(std::is_trivial<TransCluster>::value, "clusters live in raw zero-filled memory");
 
 class TransTable {
  public:
@@ -86,6 +88,8 @@ class TransTable {
   }
 
  private:
+  void release();
+
   size_t clusterCount = 0;
   TransCluster* clusters = nullptr;
   uint8_t generation = 0;
