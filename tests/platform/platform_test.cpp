@@ -168,3 +168,27 @@ TEST(ConsistencyChecks, AreCompiledOutEntirely) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(PlatformLargeAlloc, BlocksAreZeroAlignedAndWritableAndImpossibleSizesAreRefused) {
+  // Below, at and above the huge-page size, and one odd size.
+  for (uint64_t bytes : {uint64_t(262144), uint64_t(1179648), uint64_t(2) << 20, uint64_t(5) << 20, uint64_t(1000)}) {
+    unsigned char* p = static_cast<unsigned char*>(platform::large_alloc(bytes));
+    ASSERT_NE(p, nullptr) << bytes;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u) << bytes;
+    bool zero = true;
+    for (uint64_t i = 0; i < bytes; i += 4093) zero = zero && p[i] == 0;
+    EXPECT_TRUE(zero && p[bytes - 1] == 0) << bytes;
+    p[0] = 1;
+    p[bytes - 1] = 2;
+    platform::large_free(p, bytes);
+  }
+  platform::large_free(nullptr, 4096);  // nothing to release
+
+  EXPECT_EQ(platform::large_alloc(0), nullptr);
+  EXPECT_EQ(platform::large_alloc(UINT64_MAX), nullptr);
+  if (sizeof(void*) < 8) EXPECT_EQ(platform::large_alloc(uint64_t(1) << 31), nullptr);
+}
+
+}  // namespace

@@ -98,8 +98,11 @@ TEST(TransTable, ResizeKeepsTheEntriesOnlyWhenTheSizeStays) {
 TEST(TransTableDeathTest, ATableThePlatformCannotHoldIsFatal) {
   TransTable tt;
   if (sizeof(size_t) < 8) {
-    // 4096 MB is one byte more than a 32-bit address space.
+    // 4096 MB is one byte more than a 32-bit address space; from 2048 MB on
+    // the table would be larger than any one object there may be.
     EXPECT_EXIT(tt.resize(4096), ::testing::ExitedWithCode(1), "Failed to allocate 4096MB for transposition table\\.");
+    EXPECT_EXIT(tt.resize(2048), ::testing::ExitedWithCode(1), "Failed to allocate 2048MB for transposition table\\.");
+    EXPECT_EXIT(tt.resize(4095), ::testing::ExitedWithCode(1), "Failed to allocate 4095MB for transposition table\\.");
     return;
   }
 #if defined(__SANITIZE_ADDRESS__)

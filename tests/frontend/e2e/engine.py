@@ -34,6 +34,7 @@ def parse_args():
     p.add_argument("--perft-node-cap", type=int, default=0)
     p.add_argument("--timeout-scale", type=float, default=1.0)
     p.add_argument("--checks", default="0")
+    p.add_argument("--word-size", type=int, default=64)
     p.add_argument("--name-suffix", default="")
     ARGS, rest = p.parse_known_args()
     ARGS.checks = ARGS.checks.upper() in ("1", "ON", "TRUE", "YES")

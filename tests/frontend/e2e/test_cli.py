@@ -26,6 +26,31 @@ def perft_report(err):
     return counts, totals
 
 
+class HashTooLargeForTheAddressSpace(unittest.TestCase):
+    """A 32-bit program cannot hold a table of 2048 MB or more as one object:
+    every such size ends with the failure line and status 1, never an abort.
+    On a 64-bit build these sizes may really be allocated, so the case runs
+    on 32-bit builds only."""
+
+    def setUp(self):
+        if engine.ARGS.word_size != 32:
+            self.skipTest("only a 32-bit address space refuses these sizes")
+
+    def test_uci_search_with_a_hash_beyond_half_the_address_space_fails_cleanly(self):
+        for mb in (2048, 3000, 4095, 4096, 8192):
+            stdin_text = "setoption name Hash value %d\ngo depth 1\nisready\n" % mb
+            status, out, err = engine.run([], stdin_text, seconds=60)
+            self.assertEqual(status, 1, mb)
+            self.assertEqual(out, [engine.banner()], mb)
+            self.assertEqual(err, ["Failed to allocate %dMB for transposition table." % mb], mb)
+
+    def test_bench_with_a_hash_beyond_half_the_address_space_fails_cleanly(self):
+        status, out, err = engine.run(["bench", "3000", "1", "1"], seconds=60)
+        self.assertEqual(status, 1)
+        self.assertEqual(out, [engine.banner()])
+        self.assertEqual(err[-1:], ["Failed to allocate 3000MB for transposition table."])
+
+
 class CommandLine(unittest.TestCase):
     def test_other_arguments_print_usage_and_succeed(self):
         for args in (["help"], ["Bench"], ["help", "me", "now"], [""]):
