@@ -188,7 +188,9 @@ TEST(PlatformLargeAlloc, BlocksAreZeroAlignedAndWritableAndImpossibleSizesAreRef
 
   EXPECT_EQ(platform::large_alloc(0), nullptr);
   EXPECT_EQ(platform::large_alloc(UINT64_MAX), nullptr);
-  if (sizeof(void*) < 8) EXPECT_EQ(platform::large_alloc(uint64_t(1) << 31), nullptr);
+  if (sizeof(void*) < 8) {
+    EXPECT_EQ(platform::large_alloc(uint64_t(1) << 31), nullptr);
+  }
 }
 
 }  // namespace
