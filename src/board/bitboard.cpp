@@ -70,6 +70,7 @@ Bitboard sliding_attacks(PieceType pt, Square s, Bitboard occupied) {
 }
 
 void build_slider_tables(PieceType pt, const SliderTables& tb) {
+  static Bitboard subsets[4096];
   static Bitboard occupancy[4096];
   static Bitboard reference[4096];
   static unsigned stamp[4096];
@@ -87,15 +88,30 @@ void build_slider_tables(PieceType pt, const SliderTables& tb) {
     tb.masks[s] = mask;
     tb.shifts[s] = wordBits - count_bits_max15(mask);
 
-    // Every subset of the mask (carry-rippler) with its attack set.
+    // Every subset of the mask (carry-rippler), then each with its attack
+    // set in order of blocker count, the sparsest first. Whether a candidate
+    // passes does not depend on the order, but sparse occupancies have long,
+    // mostly different attack sets, so a bad candidate clashes within a few
+    // of them instead of after a hundred; that makes the search several
+    // times shorter.
     int size = 0;
+    int withBits[16] = {};
     Bitboard b = 0;
     do {
-      occupancy[size] = b;
-      reference[size] = sliding_attacks(pt, s, b);
-      ++size;
+      subsets[size++] = b;
+      ++withBits[count_bits_max15(b)];
       b = (b - mask) & mask;
     } while (b);
+    int next[16];
+    for (int c = 0, at = 0; c < 16; ++c) {
+      next[c] = at;
+      at += withBits[c];
+    }
+    for (int i = 0; i < size; ++i) {
+      const int at = next[count_bits_max15(subsets[i])]++;
+      occupancy[at] = subsets[i];
+      reference[at] = sliding_attacks(pt, s, subsets[i]);
+    }
 
     if (s < SQ_H8) tb.attacks[s + 1] = tb.attacks[s] + size;
 

@@ -1,5 +1,6 @@
 #include "eval/bitbase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,10 @@ constexpr int IndexMax = 196608;
 uint32_t KpkBits[IndexMax / 32];
 
 enum KpkState { KPK_UNKNOWN = 0, KPK_INVALID = 1, KPK_WIN = 2, KPK_DRAW = 3 };
+
+// One byte per working state: the passes read the states of random
+// successors, and a quarter of the memory keeps far more of them in cache.
+using StateTable = std::vector<uint8_t>;
 
 struct Placement {
   Color stm;
@@ -69,7 +74,7 @@ KpkState classify_leaf(const Placement& p) {
 }
 
 // One step of the retrograde analysis for an undecided white-to-move entry.
-KpkState classify_white(const std::vector<int>& states, const Placement& p) {
+KpkState classify_white(const StateTable& states, const Placement& p) {
   bool unknownSeen = false;
   auto consider = [&](int successor) {
     const int s = states[successor];
@@ -89,7 +94,7 @@ KpkState classify_white(const std::vector<int>& states, const Placement& p) {
   return unknownSeen ? KPK_UNKNOWN : KPK_DRAW;
 }
 
-KpkState classify_black(const std::vector<int>& states, const Placement& p) {
+KpkState classify_black(const StateTable& states, const Placement& p) {
   bool unknownSeen = false;
   for (Bitboard b = king_attacks(p.bksq); b; b &= b - 1) {
     const int s = states[index_of(p.wksq, p.wpsq, first_bit(b), WHITE)];
@@ -115,22 +120,31 @@ unsigned kpk_probe(Square wksq, Square wpsq, Square bksq, Color stm) {
 }
 
 void kpk_build() {
-  std::vector<int> states(IndexMax);
-  for (int i = 0; i < IndexMax; ++i) states[i] = classify_leaf(decode(i));
+  StateTable states(IndexMax);
+  for (int i = 0; i < IndexMax; ++i) states[i] = uint8_t(classify_leaf(decode(i)));
 
   // Passes update in place, so a result found early in a pass already serves
   // later entries of the same pass. Entries on cycles stay unknown: no win.
+  // Each pass visits only the entries still unknown, in increasing order as
+  // a pass over the whole table would; about thirty passes are needed, and
+  // most entries are decided long before the last.
+  std::vector<int> unknown;
+  for (int i = 0; i < IndexMax; ++i)
+    if (states[i] == KPK_UNKNOWN) unknown.push_back(i);
   for (bool changed = true; changed;) {
     changed = false;
-    for (int i = 0; i < IndexMax; ++i) {
-      if (states[i] != KPK_UNKNOWN) continue;
+    size_t kept = 0;
+    for (const int i : unknown) {
       const Placement p = decode(i);
       const KpkState s = p.stm == WHITE ? classify_white(states, p) : classify_black(states, p);
       if (s != KPK_UNKNOWN) {
-        states[i] = s;
+        states[i] = uint8_t(s);
         changed = true;
+      } else {
+        unknown[kept++] = i;
       }
     }
+    unknown.resize(kept);
   }
 
   for (int i = 0; i < IndexMax / 32; ++i) KpkBits[i] = 0;
