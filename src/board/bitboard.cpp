@@ -70,7 +70,6 @@ Bitboard sliding_attacks(PieceType pt, Square s, Bitboard occupied) {
 }
 
 void build_slider_tables(PieceType pt, const SliderTables& tb) {
-  static Bitboard subsets[4096];
   static Bitboard occupancy[4096];
   static Bitboard reference[4096];
   static unsigned stamp[4096];
@@ -94,11 +93,12 @@ void build_slider_tables(PieceType pt, const SliderTables& tb) {
     // mostly different attack sets, so a bad candidate clashes within a few
     // of them instead of after a hundred; that makes the search several
     // times shorter.
+    // The reference array holds the subsets until they are sorted.
     int size = 0;
     int withBits[16] = {};
     Bitboard b = 0;
     do {
-      subsets[size++] = b;
+      reference[size++] = b;
       ++withBits[count_bits_max15(b)];
       b = (b - mask) & mask;
     } while (b);
@@ -107,11 +107,8 @@ void build_slider_tables(PieceType pt, const SliderTables& tb) {
       next[c] = at;
       at += withBits[c];
     }
-    for (int i = 0; i < size; ++i) {
-      const int at = next[count_bits_max15(subsets[i])]++;
-      occupancy[at] = subsets[i];
-      reference[at] = sliding_attacks(pt, s, subsets[i]);
-    }
+    for (int i = 0; i < size; ++i) occupancy[next[count_bits_max15(reference[i])]++] = reference[i];
+    for (int i = 0; i < size; ++i) reference[i] = sliding_attacks(pt, s, occupancy[i]);
 
     if (s < SQ_H8) tb.attacks[s + 1] = tb.attacks[s] + size;
 
