@@ -39,8 +39,11 @@ void* start_routine(void* p) {
 // a TLB miss on nearly every probe of a large table.
 constexpr size_t HUGE_PAGE = size_t(2) << 20;
 
+// Smaller tables (the per-thread pawn and material tables) stay on ordinary
+// pages: measured on the benchmark, rounding them up to a huge page gained
+// nothing and nearly doubled their memory.
 size_t mapped_size(uint64_t bytes) {
-  return size_t(bytes >= HUGE_PAGE / 2 ? (bytes + HUGE_PAGE - 1) & ~uint64_t(HUGE_PAGE - 1) : bytes);
+  return size_t(bytes >= HUGE_PAGE ? (bytes + HUGE_PAGE - 1) & ~uint64_t(HUGE_PAGE - 1) : bytes);
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ int process_cpu_count() {
 void yield_processor() { sched_yield(); }
 
 // An anonymous mapping is zero-filled by the system, page by page as it is
-// first touched. Tables of half a huge page or more are rounded up to whole
+// first touched. Tables of a huge page or more are rounded up to whole
 // huge pages and placed on their boundary: the mapping is made one huge page
 // longer and the unaligned ends are given back.
 void* large_alloc(uint64_t bytes) {
