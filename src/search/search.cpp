@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <new>
+#include <type_traits>
 
 #include "board/bitboard.h"
 #include "board/move.h"
@@ -313,7 +314,11 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
   const bool inCheck = pos.in_check();
   Value futilityBase;
   SplitPoint* sp = nullptr;
-  std::optional<MovePicker> localPicker;
+  // Room for the node's own picker, built at step 13 (a split point's
+  // helper uses its master's). Raw storage rather than std::optional, which
+  // clears the whole move list on entry to every node.
+  static_assert(std::is_trivially_destructible<MovePicker>::value, "the picker is never destroyed");
+  alignas(MovePicker) unsigned char pickerSpace[sizeof(MovePicker)];
   MovePicker* mp;
   Move quietsPlayed[MOVE_LIST_SIZE];
   StateInfo st;
@@ -479,8 +484,7 @@ Value search(Position& pos, Search::Stack* ss, Value alpha, Value beta, Depth de
     }
 
     // Step 13: move loop preparation.
-    localPicker.emplace(pos, ttMove, depth, SearchHistory, ss, PvNode ? -VALUE_INFINITE : beta);
-    mp = &*localPicker;
+    mp = new (pickerSpace) MovePicker(pos, ttMove, depth, SearchHistory, ss, PvNode ? -VALUE_INFINITE : beta);
     ss->bestFound = MOVE_NONE;
     futilityBase = ss->positionEval + ss->margin;
     singularNode = !RootNode && depth >= SingularDepthLimit[PvNode ? 1 : 0] && ttMove != MOVE_NONE &&
