@@ -736,10 +736,9 @@ CheckInfo::CheckInfo(const Position& pos) {
   checkSquares[7] = 0;
 }
 
-bool Position::move_gives_check(Move m, const CheckInfo& ci) const {
-  VK_ASSERT(is_ok(m));
-  VK_ASSERT(ci.dcCandidates == discovered_check_candidates());
-  VK_ASSERT(color_of(piece_on(from_sq(m))) == side_to_move());
+// The part of move_gives_check past its direct-check test: castling, a
+// move of a discovered-check candidate, promotions and en passant.
+bool Position::gives_check_otherwise(Move m, const CheckInfo& ci) const {
   const Square from = from_sq(m), to = to_sq(m);
   const Piece pc = piece_on(from);
   const PieceType pt = type_of(pc);
@@ -757,9 +756,7 @@ bool Position::move_gives_check(Move m, const CheckInfo& ci) const {
     return (rook_attacks(ksq, b) & rooks) || (bishop_attacks(ksq, b) & pieces(BISHOP, QUEEN, us));
   }
 
-  if (ci.checkSquares[pt] & SquareMask[to]) return true;
-
-  if (ci.dcCandidates && (ci.dcCandidates & SquareMask[from])) {
+  if (ci.dcCandidates & SquareMask[from]) {
     if ((pt != PAWN && pt != KING) || !aligned(from, to, ksq)) return true;
   }
 
@@ -1102,12 +1099,6 @@ template void Position::do_null_move<true>(StateInfo&);
 template void Position::do_null_move<false>(StateInfo&);
 
 // ---------------------------------------------------------------- static exchange
-
-int Position::see_sign(Move m) const {
-  VK_ASSERT(is_ok(m));
-  if (MidgameValue[piece_on(to_sq(m))] >= MidgameValue[piece_on(from_sq(m))]) return 1;
-  return see(m);
-}
 
 int Position::see(Move m) const {
   VK_ASSERT(is_ok(m));

@@ -10,6 +10,7 @@
 
 #include "board/bitboard.h"
 #include "board/types.h"
+#include "platform/check.h"
 
 // ---------------------------------------------------------------- global tables
 
@@ -213,7 +214,19 @@ class Position {
   bool move_attacks_square(Move m, Square s) const;
   Bitboard discovered_check_candidates() const;
   Bitboard pinned_pieces() const;
-  bool move_gives_check(Move m, const CheckInfo& ci) const;
+  // Runs for nearly every move searched, so the usual answer is found here
+  // and only the rarer cases (a discovered check, a special move) go to the
+  // out-of-line remainder.
+  bool move_gives_check(Move m, const CheckInfo& ci) const {
+    VK_ASSERT(is_ok(m));
+    VK_ASSERT(ci.dcCandidates == discovered_check_candidates());
+    VK_ASSERT(color_of(piece_on(from_sq(m))) == side_to_move());
+    const Square from = from_sq(m), to = to_sq(m);
+    // A castling move asks the king's entry, which is empty.
+    if (ci.checkSquares[type_of(piece_on(from))] & SquareMask[to]) return true;
+    if (!(ci.dcCandidates & SquareMask[from]) && !is_special(m)) return false;
+    return gives_check_otherwise(m, ci);
+  }
   bool pl_move_is_legal(Move m, Bitboard pinned) const;
 
   // ---- move-code validation, mate and draw
@@ -230,7 +243,13 @@ class Position {
   // ---- static exchange
 
   int see(Move m) const;
-  int see_sign(Move m) const;
+  // Only the sign matters: a capture of a piece worth at least the capturer
+  // never loses, so most captures skip the exchange.
+  int see_sign(Move m) const {
+    VK_ASSERT(is_ok(m));
+    if (MidgameValue[piece_on(to_sq(m))] >= MidgameValue[piece_on(from_sq(m))]) return 1;
+    return see(m);
+  }
 
   // ---- making and unmaking moves
 
@@ -257,6 +276,7 @@ class Position {
   void move_piece(Piece pc, Square from, Square to);
   void remove_piece_from_list(Piece p, Square s);
   void prefetch_after_move() const;
+  bool gives_check_otherwise(Move m, const CheckInfo& ci) const;
 
   Piece squares[64];
   Bitboard typeSets[8];
