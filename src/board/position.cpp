@@ -840,13 +840,15 @@ void Position::do_move(Move m, StateInfo& newSt, const CheckInfo& ci, bool moveI
   VK_ASSERT(&newSt != st);
   set_nodes_searched(nodes_searched() + 1);
 
-  // Copy the leading group of fields, up to and including epSquare.
+  // Copy the leading group of fields, up to and including epSquare. The
+  // counters are counted on from the old record: read back from the fresh
+  // copy, they would straddle two of its stores and stall the processor.
   std::memcpy(&newSt, st, offsetof(StateInfo, positionKey));
+  newSt.fiftyMoveCount = st->fiftyMoveCount + 1;
+  newSt.pliesSinceNull = st->pliesSinceNull + 1;
   Key k = st->positionKey ^ SideKey;
   newSt.previous = st;
   st = &newSt;
-  st->fiftyMoveCount += 1;
-  st->pliesSinceNull += 1;
 
   if (is_castle(m)) {
     st->positionKey = k;
