@@ -1135,7 +1135,11 @@ int Position::see(Move m) const {
     }
     const Bitboard b = stmAttackers & pieces(pt);
     occ ^= b & (0 - b);
-    attackers |= (rook_attacks(to, occ) & pieces(ROOK, QUEEN)) | (bishop_attacks(to, occ) & pieces(BISHOP, QUEEN));
+    // Sliders behind the capturer join. Only a line through the capturer's
+    // square can open: a diagonal behind a pawn or bishop, a rank or file
+    // behind a rook, either behind a queen or king, none behind a knight.
+    if (pt == PAWN || pt == BISHOP || pt >= QUEEN) attackers |= bishop_attacks(to, occ) & pieces(BISHOP, QUEEN);
+    if (pt == ROOK || pt >= QUEEN) attackers |= rook_attacks(to, occ) & pieces(ROOK, QUEEN);
     attackers &= occ;
     stm = flip(stm);
     stmAttackers = attackers & pieces(stm);

@@ -21,6 +21,12 @@ TEST(StaticExchange, Outcomes) {
       {"3r2k1/8/8/3p4/8/8/3R4/3R2K1 w - - 0 1", make_move(SQ_D2, SQ_D5), 198},
       // The same with no second rook loses the exchange.
       {"3r2k1/8/8/3p4/8/8/3R4/6K1 w - - 0 1", make_move(SQ_D2, SQ_D5), 198 - 1270},
+      // A recapture opens the line behind the recapturer, so a knight that
+      // takes a pawn loses itself for two pawns: through a pawn, a bishop
+      // and a rook in turn.
+      {"6k1/5b2/4p3/3p4/8/2N5/8/3R2K1 w - - 0 1", make_move(SQ_C3, SQ_D5), 198 - 817},
+      {"7k/1q6/2b5/3p4/8/2N5/8/3R2K1 w - - 0 1", make_move(SQ_C3, SQ_D5), 198 - 817},
+      {"3q3k/3r4/8/3p4/8/2N5/8/3R2K1 w - - 0 1", make_move(SQ_C3, SQ_D5), 198 - 817},
       // En passant with nothing defending the destination.
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", make_enpassant_move(SQ_E5, SQ_D6), 198},
       // Quiet moves: to an unattacked square, into a pawn's attack, and the
