@@ -823,10 +823,17 @@ void Position::remove_piece_from_list(Piece p, Square s) {
   squaresOf[p][n] = NO_SQUARE;
 }
 
-void Position::prefetch_after_move() const {
+// Hints for the pawn and material entries of the new keys. A key that the
+// move left as it was names an entry the search has most likely just probed,
+// so only a changed key is worth a hint.
+void Position::prefetch_after_move(bool pawnsChanged, bool materialChanged) const {
 #if VELKOR_PREFETCH
-  if (BoardPrefetch.pawnEntry) prefetch(BoardPrefetch.pawnEntry(ownerThread, st->pawnStructureKey));
-  if (BoardPrefetch.materialEntry) prefetch(BoardPrefetch.materialEntry(ownerThread, st->pieceCountKey));
+  if (pawnsChanged && BoardPrefetch.pawnEntry) prefetch(BoardPrefetch.pawnEntry(ownerThread, st->pawnStructureKey));
+  if (materialChanged && BoardPrefetch.materialEntry)
+    prefetch(BoardPrefetch.materialEntry(ownerThread, st->pieceCountKey));
+#else
+  (void)pawnsChanged;
+  (void)materialChanged;
 #endif
 }
 
@@ -937,7 +944,7 @@ void Position::do_move(Move m, StateInfo& newSt, const CheckInfo& ci, bool moveI
     st->fiftyMoveCount = 0;
   }
 
-  prefetch_after_move();
+  prefetch_after_move(pt == PAWN || capture == PAWN, capture != NO_PIECE_TYPE || is_promotion(m));
 
   st->psqScore += PieceSquareScore[pc][to] - PieceSquareScore[pc][from];
   st->capturedType = capture;
@@ -1055,7 +1062,6 @@ void Position::do_castle_move(Move m) {
     st->positionKey = k;
 #if VELKOR_PREFETCH
     if (BoardPrefetch.transpositionCluster) prefetch(BoardPrefetch.transpositionCluster(k));
-    prefetch_after_move();
 #endif
     const Color them = flip(us);
     st->checkers = attackers_of(king_square(them), allPieces) & pieces(us);

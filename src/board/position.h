@@ -275,7 +275,7 @@ class Position {
   void add_piece_to_list(Piece p, Square s);
   void move_piece(Piece pc, Square from, Square to);
   void remove_piece_from_list(Piece p, Square s);
-  void prefetch_after_move() const;
+  void prefetch_after_move(bool pawnsChanged, bool materialChanged) const;
   bool gives_check_otherwise(Move m, const CheckInfo& ci) const;
 
   Piece squares[64];
