@@ -1,7 +1,7 @@
 #include "eval/score.h"
 
-#include "frontend/ucioption.h"
 #include "platform/check.h"
+#include "services/ucioption.h"
 
 #define S(mg, eg) pack_score(mg, eg)
 

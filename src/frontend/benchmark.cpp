@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "board/movegen.h"
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
 #include "search/search.h"
 #include "search/thread.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 const char* const BenchPositions[BENCH_POSITION_COUNT] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",

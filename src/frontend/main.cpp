@@ -7,10 +7,10 @@
 #include "eval/bitbase.h"
 #include "frontend/benchmark.h"
 #include "frontend/identity.h"
-#include "frontend/misc.h"
 #include "frontend/uci.h"
 #include "search/search.h"
 #include "search/thread.h"
+#include "services/misc.h"
 
 int main(int argc, char* argv[]) {
   init_bitboard_tables();

@@ -14,11 +14,11 @@
 #include "eval/evaluate.h"
 #include "frontend/benchmark.h"
 #include "frontend/identity.h"
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 const std::string InitialFEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "board/movegen.h"
-#include "frontend/misc.h"
 #include "search/book_random.h"
+#include "services/misc.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "board/move.h"
 #include "eval/evaluate.h"
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
 #include "platform/check.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include "board/bitboard.h"
 #include "board/move.h"
 #include "eval/evaluate.h"
-#include "frontend/misc.h"
 #include "platform/check.h"
 #include "search/history.h"
 #include "search/movepick.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "services/misc.h"
 
 // ---------------------------------------------------------------- tables
 

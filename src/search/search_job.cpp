@@ -6,14 +6,14 @@
 #include "board/move.h"
 #include "board/movegen.h"
 #include "eval/score.h"
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
 #include "search/book.h"
 #include "search/history.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "board/rng.h"
-#include "frontend/misc.h"
 #include "platform/check.h"
 #include "search/search.h"
+#include "services/misc.h"
 
 Move do_skill_level() {
   // One generator for the whole process, so that successive searches

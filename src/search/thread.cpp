@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 #include "platform/check.h"
 #include "search/search.h"
 #include "search/timeman.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "frontend/ucioption.h"
+#include "services/ucioption.h"
 
 TimeBudget SearchBudget;
 int64_t SearchStartMs = 0;

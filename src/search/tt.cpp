@@ -5,9 +5,9 @@
 #include <string>
 
 #include "board/position.h"
-#include "frontend/misc.h"
 #include "platform/check.h"
 #include "platform/platform.h"
+#include "services/misc.h"
 
 TransTable SearchCache;
 

@@ -11,7 +11,7 @@
 
 #include "board/types.h"
 #include "frontend/benchmark.h"
-#include "frontend/ucioption.h"
+#include "services/ucioption.h"
 
 #define EXPECT_SCORE(s, mg, eg)                   \
   do {                                            \

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "eval/score.h"
-#include "frontend/ucioption.h"
 #include "eval_test_util.h"
+#include "services/ucioption.h"
 
 namespace {
 

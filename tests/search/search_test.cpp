@@ -8,13 +8,13 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "eval/score.h"
-#include "frontend/misc.h"
 #include "search/history.h"
 #include "search/movepick.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "services/misc.h"
 
 namespace {
 

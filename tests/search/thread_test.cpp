@@ -9,12 +9,12 @@
 
 #include "board/move.h"
 #include "board/position.h"
-#include "frontend/misc.h"
-#include "frontend/ucioption.h"
 #include "platform/platform.h"
 #include "search/limits.h"
 #include "search/thread.h"
 #include "search/timeman.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "frontend/ucioption.h"
 #include "search/timeman.h"
+#include "services/ucioption.h"
 
 namespace {
 

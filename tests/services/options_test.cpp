@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/ucioption.h"
+#include "services/ucioption.h"
 
 namespace {
 

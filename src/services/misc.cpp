@@ -1,4 +1,4 @@
-#include "frontend/misc.h"
+#include "services/misc.h"
 
 #include <atomic>
 #include <climits>

@@ -1,10 +1,10 @@
-#include "frontend/ucioption.h"
+#include "services/ucioption.h"
 
 #include <cctype>
 
-#include "frontend/misc.h"
 #include "platform/check.h"
 #include "platform/platform.h"
+#include "services/misc.h"
 
 namespace {
 
