@@ -131,6 +131,10 @@ struct MoveStack {
 
 constexpr int MOVE_LIST_SIZE = 256;
 
+// Searching threads. A position carries the index of the thread that owns
+// it (0 to MAX_THREADS - 1), by which the evaluation finds that thread's tables.
+constexpr int MAX_THREADS = 32;
+
 // ---------------------------------------------------------------- values
 
 // Internal units: a midgame pawn is 198.

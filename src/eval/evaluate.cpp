@@ -9,7 +9,6 @@
 #include "eval/pawns.h"
 #include "eval/score.h"
 #include "platform/check.h"
-#include "search/thread.h"
 
 #define S(mg, eg) pack_score(mg, eg)
 
@@ -34,6 +33,13 @@ struct EvalContext {
   const EvalWeightSet& weights;
   EvalTrace* trace;
 };
+
+// The tables of each searching thread, by thread index.
+struct ThreadTables {
+  MaterialInfoTable* material;
+  PawnInfoTable* pawns;
+};
+ThreadTables TablesOfThread[MAX_THREADS];
 
 const int KingRingAttackWeight[8] = {0, 0, 2, 2, 3, 5, 0, 0};
 
@@ -575,9 +581,14 @@ void print_trace_row(std::ostream& out, const EvalTrace& trace, const char* name
 
 }  // namespace
 
+void register_eval_tables(int thread, MaterialInfoTable& material, PawnInfoTable& pawns) {
+  VK_ASSERT(thread >= 0 && thread < MAX_THREADS);
+  TablesOfThread[thread] = {&material, &pawns};
+}
+
 Value evaluate_position(const Position& pos, Value& margin) {
-  Thread& owner = Threads[pos.thread()];
-  const EvalContext ctx{owner.materialCache, owner.pawnCache, SearchEvalWeights, nullptr};
+  const ThreadTables& own = TablesOfThread[pos.thread()];
+  const EvalContext ctx{*own.material, *own.pawns, SearchEvalWeights, nullptr};
   return do_evaluate<false>(pos, margin, ctx);
 }
 

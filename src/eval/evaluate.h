@@ -7,6 +7,15 @@
 #include "board/position.h"
 #include "board/types.h"
 
+class MaterialInfoTable;
+class PawnInfoTable;
+
+// Each searching thread evaluates with material and pawn tables of its own.
+// Their owner (the search's thread record) registers them here under the
+// thread's index before that thread evaluates its first position; this may
+// be done during static initialisation.
+void register_eval_tables(int thread, MaterialInfoTable& material, PawnInfoTable& pawns);
+
 // The evaluation of a position that is not in check, from the side to move's
 // point of view, with the tables of the thread the position belongs to and
 // the weights of the current search. `margin` receives the king-danger

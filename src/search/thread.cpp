@@ -13,11 +13,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/misc.h"
-#include "services/ucioption.h"
+#include "eval/evaluate.h"
 #include "platform/check.h"
 #include "search/search.h"
 #include "search/timeman.h"
+#include "services/misc.h"
+#include "services/ucioption.h"
 
 ThreadsManager Threads;
 int64_t LastPollMs = 0;
@@ -67,6 +68,12 @@ void allocate_tables(Thread& t) {
 }  // namespace
 
 // ---------------------------------------------------------------- life cycle
+
+// The evaluation's registry is a plain zero-filled array, ready before any
+// constructor runs, so the records can register their tables from here.
+ThreadsManager::ThreadsManager() {
+  for (int i = 0; i < MAX_THREADS; ++i) register_eval_tables(i, slots[i].materialCache, slots[i].pawnCache);
+}
 
 void ThreadsManager::start_all() {
   platform::cond_init(idleCond);

@@ -21,7 +21,6 @@ struct Stack;
 }
 class MovePicker;
 
-constexpr int MAX_THREADS = 32;
 constexpr int MAX_SPLIT_POINTS = 8;
 
 // A node whose remaining moves its master shares with booked helpers. The
@@ -86,6 +85,8 @@ struct alignas(platform::CACHE_LINE) Thread {
 
 class ThreadsManager {
  public:
+  // Registers each searching thread's evaluation tables (still without entries).
+  ThreadsManager();
   // Creates the locks and the 33 threads, and gives thread 0 its tables.
   void start_all();
   // Asks every thread to end and joins it, slot 0 first. Thread 0 must be idle.

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "board/types.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 #include "frontend/benchmark.h"
 #include "services/ucioption.h"
 
@@ -62,6 +65,16 @@ inline std::vector<std::string> epd_fens(const std::string& path) {
     if (!fen.empty()) fens.push_back(fen);
   }
   return fens;
+}
+
+// Gives thread index i evaluation tables of its own, as the search does for
+// each thread it activates.
+inline void allocate_thread_tables(int i) {
+  static MaterialInfoTable material[MAX_THREADS];
+  static PawnInfoTable pawns[MAX_THREADS];
+  pawns[i].allocate_entries();
+  material[i].allocate();
+  register_eval_tables(i, material[i], pawns[i]);
 }
 
 inline const std::vector<std::string>& bench_fens() {

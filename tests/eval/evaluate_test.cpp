@@ -8,18 +8,11 @@
 #include "eval/evaluate.h"
 #include "eval/score.h"
 #include "eval_test_util.h"
-#include "search/thread.h"
 
 namespace {
 
 using evaltest::EvalOptionsTest;
-
-// Gives thread record i its evaluation tables, as the search does for a
-// thread it activates.
-void allocate_thread_tables(int i) {
-  Threads[i].pawnCache.allocate_entries();
-  Threads[i].materialCache.allocate();
-}
+using evaltest::allocate_thread_tables;
 
 const Score PassedWeight = pack_score(216, 266);  // the default passed-pawn weight
 

@@ -10,18 +10,11 @@
 #include "eval/evaluate.h"
 #include "eval/score.h"
 #include "eval_test_util.h"
-#include "search/thread.h"
 
 namespace {
 
 using evaltest::EvalOptionsTest;
-
-// Gives thread record i its evaluation tables, as the search does for a
-// thread it activates.
-void allocate_thread_tables(int i) {
-  Threads[i].pawnCache.allocate_entries();
-  Threads[i].materialCache.allocate();
-}
+using evaltest::allocate_thread_tables;
 
 bool single_column(int term) {
   return term == PAWN || term == TERM_MATERIAL || term == TERM_IMBALANCE ||
