@@ -360,7 +360,12 @@ TEST_F(SearchNodes, ExcludedMoveStaysOutOfASplitPointToo) {
   Threads[0].is_searching = true;
   const bool sleepRequested = Threads[0].sleep_requested;
   Threads[0].sleep_requested = false;
+  // Thread tests that ran before this one leave their exit requests behind;
+  // a master that saw one would leave its split point without searching it.
+  const bool terminate = Threads[0].do_terminate;
+  Threads[0].do_terminate = false;
   const Value v = Threads.split<true>(pos, ss, alpha, beta, alpha, depth, MOVE_NONE, 1, &mp, NODE_NON_PV);
+  Threads[0].do_terminate = terminate;
   Threads[0].sleep_requested = sleepRequested;
   Threads[0].is_searching = false;
   Threads.set_size(1);
