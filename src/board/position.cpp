@@ -12,6 +12,7 @@
 #include "board/rng.h"
 #include "platform/check.h"
 #include "platform/platform.h"
+#include "services/misc.h"
 
 // ---------------------------------------------------------------- tables
 
@@ -247,20 +248,14 @@ int split_fields(const std::string& text, std::string fields[6]) {
   return n;
 }
 
-// A counter field: its leading decimal number, read as numbers are read
-// everywhere else in the program (an optional sign, then digits; the rest
-// is ignored). False when the field does not begin with a number. The value
+// A counter field: its leading decimal number, read as every number of the
+// program is. False when the field does not begin with a number. The value
 // is kept within 0 to 1000000, so that no arithmetic on it can overflow and
 // no clock runs below zero.
 bool parse_counter(const std::string& text, int* out) {
-  size_t i = 0;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t digits = i;
-  long v = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min(v * 10 + (text[i] - '0'), 1000000L);
-  if (i == digits) return false;
-  *out = negative ? 0 : int(v);
+  int v = 0;
+  if (!parse_int(text, v)) return false;
+  *out = std::min(std::max(v, 0), 1000000);
   return true;
 }
 
