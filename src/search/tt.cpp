@@ -65,13 +65,17 @@ void TransTable::resize(unsigned megabytes) {
   if (n == clusterCount) return;
 
   release();
-  // Fresh memory from the platform is already zero, so a new table starts
-  // empty without a pass over it. A 32-bit build refuses 2048 MB and more:
-  // no single object may be that large there.
+  // A 32-bit build refuses 2048 MB and more: no single object may be that
+  // large there.
   void* block = platform::large_alloc(n * sizeof(TransCluster));
   if (!block) allocation_failed(megabytes);
   clusters = static_cast<TransCluster*>(block);
   clusterCount = size_t(n);
+  // The memory is zero already, but the system may map its pages only when
+  // they are first written. Writing them now costs that time here ("isready"
+  // resizes before the clock starts) rather than in the first search, and
+  // a table the machine cannot hold fails now, not in the middle of a game.
+  clear();
 }
 
 void TransTable::clear() {
