@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "search/search.h"
 #include "search/thread.h"
+#include "search/tt.h"
 #include "services/misc.h"
 #include "services/ucioption.h"
 
@@ -56,6 +57,16 @@ bool read_lines(const std::string& name, std::vector<std::string>& lines) {
   return true;
 }
 
+// A run that cannot go on. No search runs, so the threads are idle: join
+// them first, so that the process ends with no thread left waiting (some
+// emulated platforms crash tearing down waiting threads), then end without
+// the exit handlers.
+[[noreturn]] void fail(const std::string& message) {
+  write_error_line(message);
+  Threads.shutdown();
+  std::_Exit(EXIT_FAILURE);
+}
+
 }  // namespace
 
 uint64_t perft_count(Position& pos, Depth depth) {
@@ -99,23 +110,14 @@ void run_bench(int argc, char* argv[]) {
     fens.assign(std::begin(BenchPositions), std::end(BenchPositions));
   } else {
     if (!read_lines(positionsFile, fens)) {
-      write_error_line("Unable to open file " + positionsFile);
-      // No search has started, so the threads are idle: join them first,
-      // so that the process ends with no thread left waiting (some
-      // emulated platforms crash tearing down waiting threads), then end
-      // without the exit handlers.
-      Threads.shutdown();
-      std::_Exit(EXIT_FAILURE);
+      fail("Unable to open file " + positionsFile);
     }
   }
 
   // A count below one ply is not defined, and a deep one would not end: a
   // failure like an unreadable file, which ends the same way.
-  if (kind == "perft" && (limit < 1 || limit > MAX_PERFT_PLIES)) {
-    write_error_line("Perft depth must lie between 1 and " + std::to_string(MAX_PERFT_PLIES));
-    Threads.shutdown();
-    std::_Exit(EXIT_FAILURE);
-  }
+  if (kind == "perft" && (limit < 1 || limit > MAX_PERFT_PLIES))
+    fail("Perft depth must lie between 1 and " + std::to_string(MAX_PERFT_PLIES));
 
   // An unsound text is skipped: it is neither counted nor searched.
   std::vector<std::string> sound;
@@ -125,6 +127,11 @@ void run_bench(int argc, char* argv[]) {
   }
 
   int64_t t0 = now_ms();
+  // A table that cannot be had ends the run here, like the failures above,
+  // and not on the search thread while this one waits for it; the first
+  // search finds it ready.
+  const unsigned hashMegabytes = unsigned(int(EngineOptions["Hash"]));
+  if (kind != "perft" && !SearchCache.try_resize(hashMegabytes)) fail(TransTable::failure_text(hashMegabytes));
   uint64_t total = 0;
   const size_t n = sound.size();
   for (size_t i = 0; i < n; ++i) {

@@ -23,14 +23,6 @@ const void* cluster_address(Key k) {
 
 [[maybe_unused]] bool fits_16_bits(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
-// Helper threads may be parked on locks that static destructors would tear
-// down, so a fatal error ends the process at once; every line written so far
-// has already been flushed.
-[[noreturn]] void allocation_failed(unsigned megabytes) {
-  write_error_line("Failed to allocate " + std::to_string(megabytes) + "MB for transposition table.");
-  std::_Exit(1);
-}
-
 }  // namespace
 
 void TransEntry::write(uint32_t k, Value v, BoundType b, Depth d, Move m, int g, Value statV, Value statM) {
@@ -60,15 +52,28 @@ uint64_t TransTable::clusters_for(unsigned megabytes) {
   return n;
 }
 
+std::string TransTable::failure_text(unsigned megabytes) {
+  return "Failed to allocate " + std::to_string(megabytes) + "MB for transposition table.";
+}
+
+// Helper threads may be parked on locks that static destructors would tear
+// down, so the failure ends the process at once; every line written so far
+// has already been flushed.
 void TransTable::resize(unsigned megabytes) {
+  if (try_resize(megabytes)) return;
+  write_error_line(failure_text(megabytes));
+  std::_Exit(1);
+}
+
+bool TransTable::try_resize(unsigned megabytes) {
   const uint64_t n = clusters_for(megabytes);
-  if (n == clusterCount) return;
+  if (n == clusterCount) return true;
 
   release();
   // A 32-bit build refuses 2048 MB and more: no single object may be that
   // large there.
   void* block = platform::large_alloc(n * sizeof(TransCluster));
-  if (!block) allocation_failed(megabytes);
+  if (!block) return false;
   clusters = static_cast<TransCluster*>(block);
   clusterCount = size_t(n);
   // The memory is zero already, but the system may map its pages only when
@@ -76,6 +81,7 @@ void TransTable::resize(unsigned megabytes) {
   // resizes before the clock starts) rather than in the first search, and
   // a table the machine cannot hold fails now, not in the middle of a game.
   clear();
+  return true;
 }
 
 void TransTable::clear() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "board/types.h"
@@ -63,8 +64,13 @@ class TransTable {
   static uint64_t clusters_for(unsigned megabytes);
 
   // Sizes the table for megabytes; the same size keeps the entries, a new
-  // one starts empty. A table the platform cannot hold ends the process.
+  // one starts empty. A table the platform cannot hold ends the process
+  // with failure_text on standard error.
   void resize(unsigned megabytes);
+  // The same for a caller that ends the process itself: false, leaving the
+  // table without entries, when the platform cannot hold it.
+  bool try_resize(unsigned megabytes);
+  static std::string failure_text(unsigned megabytes);
   void clear();
   void next_generation() { generation = uint8_t(generation + 1); }
   size_t cluster_count() const { return clusterCount; }

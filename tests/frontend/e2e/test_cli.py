@@ -46,12 +46,6 @@ class HashTooLargeForTheAddressSpace(unittest.TestCase):
             self.assertEqual(err, ["Failed to allocate %dMB for transposition table." % mb], mb)
 
     def test_bench_with_a_hash_beyond_half_the_address_space_fails_cleanly(self):
-        if "wine" in engine.ARGS.emulator:
-            # Wine itself crashes now and then (about one run in ten) when the
-            # search thread ends the process while the benchmark's thread
-            # waits, after the line has been written; the UCI case above takes
-            # the same path in the engine and runs there.
-            self.skipTest("the emulator's own teardown is not reliable here")
         status, out, err = engine.run(["bench", "3000", "1", "1"], seconds=60)
         self.assertEqual(status, 1)
         self.assertEqual(out, [engine.banner()])
