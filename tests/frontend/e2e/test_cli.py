@@ -63,9 +63,9 @@ class CommandLine(unittest.TestCase):
     def test_end_of_input_ends_cleanly(self):
         for stdin_text in ("", "isready\n", "isready", "uci\nisready\n\n\n"):
             status, out, err = engine.run([], stdin_text)
-            self.assertEqual(status, 0, repr(stdin_text))
+            # Standard error goes with the status: it tells why a run failed.
+            self.assertEqual((status, err), (0, []), repr(stdin_text))
             self.assertEqual(out[0], engine.banner())
-            self.assertEqual(err, [])
 
     def test_quit_ends_before_later_lines(self):
         status, out, _ = engine.run([], "quit\nisready\n")
