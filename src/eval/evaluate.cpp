@@ -579,11 +579,26 @@ void print_trace_row(std::ostream& out, const EvalTrace& trace, const char* name
   }
 }
 
+// Where a thread's pawn and material entries for a key live, for the
+// prefetch hint after a move; nothing while the thread has no table or the
+// table no entries.
+const void* pawn_entry_address(int thread, Key k) {
+  const PawnInfoTable* table = TablesOfThread[thread].pawns;
+  return table && table->entries ? table->entry_for(k) : nullptr;
+}
+
+const void* material_entry_address(int thread, Key k) {
+  const MaterialInfoTable* table = TablesOfThread[thread].material;
+  return table && table->entries ? table->entry_for(k) : nullptr;
+}
+
 }  // namespace
 
 void register_eval_tables(int thread, MaterialInfoTable& material, PawnInfoTable& pawns) {
   VK_ASSERT(thread >= 0 && thread < MAX_THREADS);
   TablesOfThread[thread] = {&material, &pawns};
+  BoardPrefetch.pawnEntry = pawn_entry_address;
+  BoardPrefetch.materialEntry = material_entry_address;
 }
 
 Value evaluate_position(const Position& pos, Value& margin) {

@@ -38,18 +38,6 @@ constexpr int FOREVER_MS = 2147483647;
 constexpr int HISTORY_RECORDS = 102;
 StateInfo SearchHistoryRecords[HISTORY_RECORDS];
 
-// Where a thread's pawn and material entries for a key live, for the
-// prefetch hint after a move; nothing while the table has no entries.
-const void* pawn_entry_address(int thread, Key k) {
-  const PawnInfoTable& table = Threads[thread].pawnCache;
-  return table.entries ? table.entry_for(k) : nullptr;
-}
-
-const void* material_entry_address(int thread, Key k) {
-  const MaterialInfoTable& table = Threads[thread].materialCache;
-  return table.entries ? table.entry_for(k) : nullptr;
-}
-
 void thread_entry(void* arg) {
   Thread* t = static_cast<Thread*>(arg);
   if (t->threadID == MAIN_THREAD)
@@ -86,8 +74,6 @@ void ThreadsManager::start_all() {
 
   // Thread 0's evaluation tables; helpers get theirs when first used.
   allocate_tables(slots[MAIN_THREAD]);
-  BoardPrefetch.pawnEntry = pawn_entry_address;
-  BoardPrefetch.materialEntry = material_entry_address;
 
   for (int i = 0; i <= MAX_THREADS; ++i) {
     Thread& t = slots[i];
